@@ -1,0 +1,86 @@
+#include "base/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "base/text.h"
+
+namespace kesto {
+namespace {
+
+constexpr Int largest = std::numeric_limits<Int>::max();
+constexpr Int smallest = std::numeric_limits<Int>::min();
+
+[[noreturn]] void overflow() { throw std::overflow_error("the result does not fit a 64-bit integer"); }
+
+struct SignedText {
+  bool negative;
+  std::string_view magnitude;
+};
+
+SignedText split_sign(std::string_view text) {
+  text = trim(text);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  return {negative, text};
+}
+
+template <class T, class... Base>
+std::optional<T> parse_whole(std::string_view text, Base... base) {
+  T value{};
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base...);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<Int> parse_integer(SignedText text, int base) {
+  const auto magnitude = parse_whole<std::uint64_t>(text.magnitude, base);
+  const std::uint64_t limit = static_cast<std::uint64_t>(largest) + (text.negative ? 1 : 0);
+  if (!magnitude || *magnitude > limit) return std::nullopt;
+  return static_cast<Int>(text.negative ? 0 - *magnitude : *magnitude);
+}
+
+}  // namespace
+
+Int checked_add(Int a, Int b) {
+  if (b > 0 ? a > largest - b : a < smallest - b) overflow();
+  return a + b;
+}
+
+Int checked_subtract(Int a, Int b) {
+  if (b > 0 ? a < smallest + b : a > largest + b) overflow();
+  return a - b;
+}
+
+Int checked_multiply(Int a, Int b) {
+  if (a == -1) return checked_subtract(0, b);
+  const auto product = static_cast<Int>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+  if (a != 0 && product / a != b) overflow();
+  return product;
+}
+
+Int truncate(double value) {
+  if (std::isnan(value)) throw std::invalid_argument("cannot convert float NaN to integer");
+  if (value < -0x1p63 || value >= 0x1p63) overflow();
+  return static_cast<Int>(value);
+}
+
+std::optional<Int> parse_decimal(std::string_view text) { return parse_integer(split_sign(text), 10); }
+
+std::optional<Int> parse_hex(std::string_view text) {
+  const auto [negative, magnitude] = split_sign(text);
+  return parse_integer({negative, without_hex_prefix(magnitude)}, 16);
+}
+
+std::optional<double> parse_real(std::string_view text) {
+  const auto [negative, magnitude] = split_sign(text);
+  // from_chars would take a second sign, and the C form "nan(...)".
+  if (magnitude.starts_with('-') || magnitude.ends_with(')')) return std::nullopt;
+  const auto value = parse_whole<double>(magnitude);
+  return value && negative ? -*value : value;
+}
+
+}  // namespace kesto

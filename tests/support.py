@@ -1,0 +1,31 @@
+"""Helpers that several test files use."""
+
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+PROJECT = Path(__file__).resolve().parent.parent
+MODULE_NAMES = sorted(source.stem for source in (PROJECT / "model" / "kesto_model").glob("*.cpp"))
+
+
+def published_fields(record):
+    """The fields that the class of `record` publishes, with their values."""
+    return {name: getattr(record, name) for name, kind in vars(type(record)).items() if isinstance(kind, property)}
+
+
+def typed(value):
+    """`value` in a form whose comparison tells 0 from 0.0 and False, and a list from a tuple."""
+    if isinstance(value, dict):
+        return {key: typed(item) for key, item in value.items()}
+    if isinstance(value, (list, tuple)):
+        return type(value), [typed(item) for item in value]
+    return type(value), value
+
+
+def run_host(source, *arguments):
+    """Runs `source` in an interpreter of its own, which must exit cleanly; returns what it printed."""
+    command = [sys.executable, "-c", textwrap.dedent(source), *map(str, arguments)]
+    host = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert (host.returncode, host.stderr) == (0, "")
+    return host.stdout

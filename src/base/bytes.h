@@ -43,7 +43,7 @@ constexpr Int as_signed_16(Int value) { return static_cast<std::int16_t>(value);
 
 inline Bytes to_bytes(ByteView data) { return {data.begin(), data.end()}; }
 
-inline void append(Bytes& target, ByteView data) { target.insert(target.end(), data.begin(), data.end()); }
+void append(Bytes& target, ByteView data);
 
 inline std::string_view as_text(ByteView data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
 

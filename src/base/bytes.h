@@ -45,6 +45,9 @@ inline Bytes to_bytes(ByteView data) { return {data.begin(), data.end()}; }
 
 void append(Bytes& target, ByteView data);
 
+// One byte for every two hexadecimal digits that stand side by side, from left to right. All else is passed over.
+Bytes hex_pairs(std::string_view text);
+
 inline std::string_view as_text(ByteView data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
 
 inline ByteView as_bytes(std::string_view text) { return {reinterpret_cast<const Byte*>(text.data()), text.size()}; }

@@ -20,6 +20,9 @@ enum class TouchScreenObjectType : Int { ObjectT9 = 9, ObjectT100 = 100 };
 
 enum class SelfTestObjectType : Int { ObjectT25 = 25, ObjectT10 = 10, ObjectT11 = 11, ObjectT12 = 12 };
 
+// From this level of bulk support on, a bridge board has analogue readings and a GPIO word.
+inline constexpr Int full_bulk_level = 2;
+
 // A rectangle of nodes, in the coordinates of the whole matrix.
 struct Area {
   Int x_origin;

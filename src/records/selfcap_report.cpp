@@ -1,5 +1,7 @@
 #include "records/selfcap_report.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -20,7 +22,20 @@ constexpr std::array<Title, 4> titles{{
     {"Single-ended Self-Cap Deltas", &SelfcapReport::single_ended_deltas},
 }};
 
+std::string header_line(char axis, std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back(fmt::format("{}{}", axis, i));
+  return fmt::to_string(fmt::join(names, ","));
+}
+
+std::string value_line(const std::vector<Int>& values) { return fmt::to_string(fmt::join(values, ",")); }
+
 }  // namespace
+
+std::vector<std::string> format_selfcap_section(std::string_view title, const SelfcapSection& section) {
+  return {std::string(title), header_line('Y', section.y.size()), value_line(section.y),
+          header_line('X', section.x.size()), value_line(section.x)};
+}
 
 SelfcapReport read_selfcap_report(std::span<const std::string> lines) {
   SelfcapReport report;

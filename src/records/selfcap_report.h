@@ -39,6 +39,8 @@ struct SelfcapReport {
   }
 };
 
+std::vector<std::string> format_selfcap_section(std::string_view title, const SelfcapSection& section);
+
 // Never fails: other lines are passed over, and a later array replaces an earlier one of its kind.
 SelfcapReport read_selfcap_report(std::span<const std::string> lines);
 

@@ -1,0 +1,25 @@
+// Flashes an encoded firmware file through a bootloader. The file is read and checked before the device is touched.
+#pragma once
+
+#include "link/bridge_handle.h"
+
+#include "base/files.h"
+#include "records/outcome.h"
+
+namespace kesto {
+
+class FirmwareLoader {
+ public:
+  explicit FirmwareLoader(const BridgeHandle& any_bridge) : bridge(any_bridge) {}
+
+  // Commands the controller into its bootloader, unless it is there already, and calls `reconnect` once the new
+  // firmware runs. After a failure the bridge keeps what it had open.
+  Outcome download(const Path& enc_path, const python::Callback<void()>& reconnect) const;
+
+  // For a device that is a bootloader already, such as a bridge board awaiting its own firmware. Closes the bridge.
+  Outcome download_bridge(const Path& enc_path) const;
+
+  BridgeHandle bridge;
+};
+
+}  // namespace kesto

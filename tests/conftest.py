@@ -1,8 +1,11 @@
 """Fixtures that every test file shares."""
 
+import itertools
+
 import pytest
 from hypothesis import HealthCheck, settings
 
+from sim import Station, usb
 from sim.clock import VirtualClock
 
 # The same examples on every machine, and no verdict that depends on how busy it is.
@@ -17,3 +20,21 @@ def clock():
     """A virtual clock in place of `time.sleep` and `time.monotonic`."""
     with VirtualClock() as virtual:
         yield virtual
+
+
+@pytest.fixture
+def plug(clock):
+    """Plugs a `Station` of the given parts into the next port, under the virtual clock, until the test ends."""
+    ports = (f"port-{number:02}" for number in itertools.count(1))
+
+    def plug_in(blank=False, **parts):
+        return (Station.blank if blank else Station)(next(ports), **parts).plug_in()
+
+    yield plug_in
+    usb.unplug_all()
+
+
+@pytest.fixture
+def station(plug):
+    """A sound, configured small panel behind a D21 board."""
+    return plug()

@@ -5,6 +5,8 @@ import sys
 import textwrap
 from pathlib import Path
 
+from sim import EXCHANGE_TIME
+
 PROJECT = Path(__file__).resolve().parent.parent
 MODULE_NAMES = sorted(source.stem for source in (PROJECT / "model" / "kesto_model").glob("*.cpp"))
 
@@ -29,3 +31,8 @@ def run_host(source, *arguments):
     host = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert (host.returncode, host.stderr) == (0, "")
     return host.stdout
+
+
+def pauses(clock):
+    """The sleeps on `clock`, without those that stand for the time of an exchange."""
+    return [seconds for seconds in clock.sleeps if seconds != EXCHANGE_TIME]

@@ -127,6 +127,12 @@ class Handle {
     return call_method<Result, name>(object_, arguments...);
   }
 
+  // For a method whose name stands in a table.
+  template <class Result, class... Arguments>
+  Result call_named(std::string_view name, const Arguments&... arguments) const {
+    return detail::invoke<Result>(PyObject_VectorcallMethod, to_python(name), object_, arguments...);
+  }
+
   template <class Result, Name name>
   Result get() const {
     return get_attribute<Result, name>(object_);

@@ -38,8 +38,8 @@ class Chip:
     self_test_object: int = 25  # or 10, which comes with T11 and T12
     noise_object: int = 72  # or 62
     count_object: int = 44  # or 144
-    lacks: tuple[int, ...] = ()  # types left out of the object table
-    extra_objects: tuple[ObjectEntry, ...] = ()
+    lacks: tuple[int, ...] = ()  # standard objects that it does not have
+    extra_objects: tuple[ObjectEntry, ...] = ()  # at the end of the table
     bootloader_id: int = 0x0A  # the low bits of the bootloader's status while it waits
     startup_time: float = 0.0  # seconds without an answer after a reset
     page_time: float = 0.0  # seconds until a diagnostic page is ready
@@ -95,6 +95,5 @@ def _entries(chip, panel):
         ObjectEntry(56, 8, report_ids=1),
         ObjectEntry(chip.noise_object, 12, report_ids=1),
         ObjectEntry(chip.touch_object, 60, len(panel.screens), report_ids=12),
-        *chip.extra_objects,
     ]
-    return [entry for entry in entries if entry.instances and entry.type not in chip.lacks]
+    return [entry for entry in entries if entry.instances and entry.type not in chip.lacks] + list(chip.extra_objects)

@@ -3,10 +3,11 @@
 #   make build         the importable package, in build/python/
 #   make test          the tests (ARGS="-k name" hands options to pytest)
 #   make sanitize      the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make bench         every benchmark in bench/
 #   make windows       a check of portability: every module cross-compiled and linked as a .pyd
 #   make format        formats the sources; `make check-format` only checks them
 
-.PHONY: build test sanitize windows format check-format clean
+.PHONY: build test sanitize bench windows format check-format clean
 .NOTPARALLEL:
 
 INSTALL := tools/install_packages.sh
@@ -34,6 +35,9 @@ sanitize:
 	$(call cmake_build,build/sanitize,-DKESTO_SANITIZE=ON -DPython_EXECUTABLE=$(PYTHON))
 	LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libstdc++.so)" \
 	  ASAN_OPTIONS=detect_leaks=0 PYTHONMALLOC=malloc PYTHONPATH=build/sanitize/python $(PYTEST) --capture=sys
+
+bench: build
+	@for script in bench/*.py; do PYTHONPATH=build/python:.:tests $(PYTHON) $$script || exit; done
 
 windows:
 	@$(INSTALL) build windows

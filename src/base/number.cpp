@@ -43,6 +43,13 @@ std::optional<Int> parse_integer(SignedText text, int base) {
   return static_cast<Int>(text.negative ? 0 - *magnitude : *magnitude);
 }
 
+std::partial_ordering compare_mixed(Int integer, double real) {
+  // Rounding keeps the order, so only a tie needs a closer look.
+  const auto rounded = static_cast<double>(integer);
+  if (rounded != real) return rounded <=> real;
+  return real == 0x1p63 ? std::partial_ordering::less : integer <=> static_cast<Int>(real);
+}
+
 }  // namespace
 
 Int checked_add(Int a, Int b) {
@@ -66,6 +73,25 @@ Int truncate(double value) {
   if (std::isnan(value)) throw std::invalid_argument("cannot convert float NaN to integer");
   if (value < -0x1p63 || value >= 0x1p63) overflow();
   return static_cast<Int>(value);
+}
+
+Int integer_part(const Number& number) {
+  const Int* const integer = std::get_if<Int>(&number);
+  return integer ? *integer : truncate(to_double(number));
+}
+
+Number plus(const Number& number, Int addend) {
+  if (const Int* const integer = std::get_if<Int>(&number)) return checked_add(*integer, addend);
+  return to_double(number) + static_cast<double>(addend);
+}
+
+std::partial_ordering compare(const Number& a, const Number& b) {
+  const Int* const integer_a = std::get_if<Int>(&a);
+  const Int* const integer_b = std::get_if<Int>(&b);
+  if (integer_a && integer_b) return *integer_a <=> *integer_b;
+  if (integer_a) return compare_mixed(*integer_a, to_double(b));
+  if (integer_b) return 0 <=> compare_mixed(*integer_b, to_double(a));
+  return to_double(a) <=> to_double(b);
 }
 
 std::optional<Int> parse_decimal(std::string_view text) { return parse_integer(split_sign(text), 10); }

@@ -1,8 +1,10 @@
 // The system's numbers, and arithmetic on them that raises where C++ would overflow.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 
@@ -25,6 +27,19 @@ Int checked_multiply(Int a, Int b);
 
 // Cuts toward zero. Throws std::invalid_argument for a NaN and std::overflow_error for what is too large.
 Int truncate(double value);
+Int integer_part(const Number& number);
+
+// The sum keeps the kind of `number`, and is checked when that is an integer.
+Number plus(const Number& number, Int addend);
+
+// By value and exactly, also for an integer that no double holds. Number's own operators compare the kinds first.
+std::partial_ordering compare(const Number& a, const Number& b);
+
+// The host sees it as a ZeroDivisionError.
+class DivisionByZero : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
 
 // Half of `value`, rounded down also when it is negative.
 constexpr Int floor_half(Int value) { return value >> 1; }

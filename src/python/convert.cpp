@@ -68,11 +68,6 @@ double Converter<double>::from(const Object& object) {
   return value;
 }
 
-Number Converter<Number>::from(const Object& object) {
-  if (PyIndex_Check(object.get()) != 0) return from_python<Int>(object);
-  return from_python<double>(object);
-}
-
 Object Converter<Number>::to(const Number& number) {
   return std::visit([](auto value) { return to_python(value); }, number);
 }

@@ -141,7 +141,11 @@ struct Converter<double> {
 
 template <>
 struct Converter<Number> {
-  static Number from(const Object& object);
+  // Inline, and asks about a plain int first, because every node of a matrix comes through here.
+  static Number from(const Object& object) {
+    if (PyLong_CheckExact(object.get()) || PyIndex_Check(object.get()) != 0) return from_python<Int>(object);
+    return from_python<double>(object);
+  }
   static Object to(const Number& number);
 };
 

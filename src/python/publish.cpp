@@ -32,6 +32,8 @@ void translate(std::exception_ptr thrown) {  // NOLINT(*-value-param): pybind11 
     Error(PyExc_ValueError, error.what()).restore();
   } catch (const std::overflow_error& error) {
     Error(PyExc_OverflowError, error.what()).restore();
+  } catch (const DivisionByZero& error) {
+    Error(PyExc_ZeroDivisionError, error.what()).restore();
   } catch (const std::length_error&) {
     PyErr_NoMemory();
   }

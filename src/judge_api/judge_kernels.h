@@ -1,0 +1,67 @@
+// The kernels of src/judge/ as the host calls them: on lists with their lengths, for dictionaries and tuples.
+#pragma once
+
+#include "python/call.h"
+
+#include "judge/defect_placement.h"
+#include "judge/micro_defect.h"
+#include "judge/quadratic_fit.h"
+#include "judge/slope.h"
+#include "judge/variance.h"
+#include "judge_api/matrix_lists.h"
+
+namespace kesto {
+
+// Has no instances. A kernel that takes no matrix is published as it is.
+struct JudgeKernels {
+  static MicroDefectScores micro_defect_calculate(const MatrixLists<Node>& ref_data, Int x_len, Int y_len);
+
+  static VarianceExam variance_exam(const MatrixLists<Node>& mu_ref, Int x_len, Int y_len);
+
+  static bool slope_check_adjacent(Int x, Int y, const MatrixLists<Node>& target, const MatrixLists<Node>& deviated,
+                                   Int x_len, Int y_len);
+
+  static SlopeCheck slope_build_and_check(const MatrixLists<Node>& ref_matrix, Int x_len, Int y_len,
+                                          double deviation_pct, bool subtract_offset,
+                                          const python::Callback<bool(Int, Int)>& ignore_fn);
+};
+
+namespace python {
+
+template <>
+struct Converter<NodePosition> {
+  static NodePosition from(const Object& pair);
+};
+
+template <>
+struct Converter<MicroDefectScores> {
+  static Object to(const MicroDefectScores& result);
+};
+
+template <>
+struct Converter<MicroDefectScan> {
+  static Object to(const MicroDefectScan& scan) { return python::make_tuple(scan.flags, scan.passed); }
+};
+
+template <>
+struct Converter<Quadratic> {
+  static Object to(const Quadratic& curve) { return python::make_tuple(curve.xbar, curve.a, curve.b, curve.c); }
+};
+
+template <>
+struct Converter<VarianceExam> {
+  static Object to(const VarianceExam& exam);
+};
+
+template <>
+struct Converter<PlacementVerdict> {
+  static Object to(const PlacementVerdict& verdict) { return python::make_tuple(verdict.allowed, verdict.message); }
+};
+
+template <>
+struct Converter<SlopeCheck> {
+  static Object to(const SlopeCheck& check) { return python::make_tuple(check.nodes, check.passed); }
+};
+
+}  // namespace python
+}  // namespace kesto

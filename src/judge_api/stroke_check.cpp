@@ -1,0 +1,50 @@
+#include "judge_api/stroke_check.h"
+
+#include <fmt/format.h>
+
+namespace kesto {
+
+std::tuple<bool, Int, Number, Number> StrokeCheck::parse_touch(std::string_view message, AxisRange x_range,
+                                                               AxisRange y_range) {
+  const std::optional<TouchPoint> touch = kesto::parse_touch(message, x_range, y_range);
+  if (!touch) return {false, 0, Int{0}, Int{0}};
+  return {true, touch->touch_id, touch->x, touch->y};
+}
+
+std::vector<TouchPoint> StrokeCheck::collect_touch_points(const AgentHandle& mxt, const Number& timeout_sec,
+                                                          AxisRange x_range, AxisRange y_range) {
+  mxt.clear_messages();
+  mxt.read_messages(fmt::format("-mt*={}", integer_part(timeout_sec)));
+  std::vector<TouchPoint> points;
+  for (const std::string& line : mxt.message()) {
+    if (const auto touch = kesto::parse_touch(line, x_range, y_range)) points.push_back(*touch);
+  }
+  return points;
+}
+
+StrokeVerdict StrokeCheck::judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
+                                         const python::Object& count_pass) {
+  if (!is_touch_count) return kesto::judge_freerun(points, std::nullopt);
+  return kesto::judge_freerun(points, python::from_python<Number>(count_pass));
+}
+
+StrokeVerdict StrokeCheck::judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
+                                              double tolerance) {
+  const auto segments = points.empty() ? std::vector<Segment>() : python::from_python<std::vector<Segment>>(patterns);
+  return kesto::judge_fill_in_draw(points, segments, tolerance);
+}
+
+namespace python {
+
+TouchPoint Converter<TouchPoint>::from(const Object& triple) {
+  const auto [x, y, touch_id] = from_python<std::tuple<Number, Number, Int>>(triple);
+  return {x, y, touch_id};
+}
+
+Segment Converter<Segment>::from(const Object& pattern) {
+  const auto entry = [&](std::string_view key) { return get_item<double>(pattern, key); };
+  return {entry("x_start"), entry("y_start"), entry("x_stop"), entry("y_stop")};
+}
+
+}  // namespace python
+}  // namespace kesto

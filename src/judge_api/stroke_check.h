@@ -1,0 +1,53 @@
+// The drawing tests as the host runs them: touches collected through its agent, and verdicts on lists of them.
+#pragma once
+
+#include "python/convert.h"
+
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "agent/agent_handle.h"
+#include "judge/strokes.h"
+
+namespace kesto {
+
+// Has no instances. An argument that is an Object is read only where the verdict depends on it.
+struct StrokeCheck {
+  // (ok, touch id, x, y)
+  static std::tuple<bool, Int, Number, Number> parse_touch(std::string_view message, AxisRange x_range,
+                                                           AxisRange y_range);
+
+  // Blocks for the whole seconds of `timeout_sec`. The agent's message list then holds the lines of this capture.
+  static std::vector<TouchPoint> collect_touch_points(const AgentHandle& mxt, const Number& timeout_sec,
+                                                      AxisRange x_range, AxisRange y_range);
+
+  static StrokeVerdict judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
+                                     const python::Object& count_pass);
+
+  static StrokeVerdict judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
+                                          double tolerance);
+};
+
+namespace python {
+
+template <>
+struct Converter<TouchPoint> {
+  static TouchPoint from(const Object& triple);
+  static Object to(const TouchPoint& point) { return python::make_tuple(point.x, point.y, point.touch_id); }
+};
+
+// From a DrawPattern of the profile, or any other mapping with its keys.
+template <>
+struct Converter<Segment> {
+  static Segment from(const Object& pattern);
+};
+
+template <>
+struct Converter<StrokeVerdict> {
+  static Object to(const StrokeVerdict& verdict) { return python::make_tuple(verdict.passed, verdict.text); }
+};
+
+}  // namespace python
+}  // namespace kesto

@@ -21,6 +21,11 @@ std::string repr(const Object& object) {
   return from_python<std::string>(Object::adopt(enter(PyObject_Repr, object.get())));
 }
 
+std::string ascii_str(const Object& object) {
+  const Object text = Object::adopt(enter(PyObject_Str, object.get()));
+  return std::string(content_of(Object::adopt(enter(PyUnicode_AsEncodedString, text.get(), "ascii", "replace"))));
+}
+
 namespace detail {
 
 Items::Items(const Object& iterable) {

@@ -52,6 +52,11 @@ T from_python(const Object& object) {
 std::string str(const Object& object);
 std::string repr(const Object& object);
 
+// str(object), with "?" for each character outside ASCII.
+std::string ascii_str(const Object& object);
+
+inline bool is_tuple(const Object& object) { return PyTuple_Check(object.get()); }
+
 // A typed face on one object, such as a List or a Handle.
 template <class T>
 concept Wrapper = std::constructible_from<T, Object> && requires(const T& wrapper) {

@@ -4,6 +4,7 @@ import itertools
 
 import pytest
 from hypothesis import HealthCheck, settings
+from model.kesto_model import device_agent
 
 from sim import Station, usb
 from sim.clock import VirtualClock
@@ -38,3 +39,17 @@ def plug(clock):
 def station(plug):
     """A sound, configured small panel behind a D21 board."""
     return plug()
+
+
+@pytest.fixture(autouse=True)
+def error_log(tmp_path_factory, monkeypatch):
+    """The agents' error log, in a directory of this test's own. The file exists once something has been logged."""
+    directory = tmp_path_factory.mktemp("log")
+    monkeypatch.setattr(device_agent, "_ERROR_LOG_DIR", directory)
+    return directory / "error.txt"
+
+
+@pytest.fixture
+def agent(tmp_path):
+    """An agent that knows nothing of a device yet."""
+    return device_agent.DeviceAgent("", tmp_path / "work")

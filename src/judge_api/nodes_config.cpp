@@ -53,14 +53,10 @@ std::pair<std::string_view, std::string> NodesConfig::check_detail(const Number&
 
 std::string_view NodesConfig::check_plane(const Object& start_x, const Object& start_y, const Object& x_size,
                                           const Object& y_size, const Object& raw_data) {
-  try {
-    return judge_plane(start_x, start_y, from_python<Int>(x_size), from_python<Int>(y_size), raw_data);
-  } catch (const python::Error& error) {
-    if (!error.is(PyExc_Exception)) throw;
-    return node_word::EXCEPTION;
-  } catch (const std::exception&) {
-    return node_word::EXCEPTION;
-  }
+  return python::try_except(
+      PyExc_Exception,
+      [&] { return judge_plane(start_x, start_y, from_python<Int>(x_size), from_python<Int>(y_size), raw_data); },
+      [](const python::Error&) { return node_word::EXCEPTION; });
 }
 
 bool NodesConfig::node_shall_be_ignored(const Number& x, const Number& y) const {
@@ -106,11 +102,7 @@ namespace python {
 
 NodeRule Converter<NodeRule>::from(const Object& record) { return *Ref<NodeRule>(record); }
 
-Object Converter<NodeRule>::to(const NodeRule& rule) {
-  const auto record = Ref<NodeRule>::make();
-  *record = rule;
-  return record.object();
-}
+Object Converter<NodeRule>::to(const NodeRule& rule) { return Ref<NodeRule>::copy_of(rule).object(); }
 
 }  // namespace python
 }  // namespace kesto

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 namespace kesto::python {
 
@@ -13,5 +15,8 @@ Seconds now();
 
 // time.sleep()
 void sleep(Seconds duration);
+
+// time.strftime()
+std::string local_time(std::string_view format);
 
 }  // namespace kesto::python

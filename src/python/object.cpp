@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
-#include "python/convert.h"
+#include "python/call.h"
 
 namespace kesto::python {
 
@@ -27,6 +30,32 @@ Error Error::fetch() {
   Py_DECREF(type);
   Py_XDECREF(traceback);
   return Error(Object::adopt(value));
+}
+
+Error Error::current() {
+  try {
+    throw;
+  } catch (const Error& error) {
+    return error;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // OSError chooses its subclass, such as FileNotFoundError, by the error number.
+    const std::error_condition condition = error.code().default_error_condition();
+    return Error(call<Object>(Object::borrow(PyExc_OSError), condition.value(), condition.message(), error.path1()));
+  } catch (const std::out_of_range& error) {
+    return {PyExc_IndexError, error.what()};
+  } catch (const std::invalid_argument& error) {
+    return {PyExc_ValueError, error.what()};
+  } catch (const std::overflow_error& error) {
+    return {PyExc_OverflowError, error.what()};
+  } catch (const DivisionByZero& error) {
+    return {PyExc_ZeroDivisionError, error.what()};
+  } catch (const std::length_error& error) {
+    return {PyExc_MemoryError, error.what()};
+  } catch (const std::bad_alloc& error) {
+    return {PyExc_MemoryError, error.what()};
+  } catch (const std::exception& error) {
+    return {PyExc_RuntimeError, error.what()};
+  }
 }
 
 Error::Error(PyObject* type, std::string_view message)

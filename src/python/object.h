@@ -92,6 +92,10 @@ class Error : public std::exception {
   // Takes over the exception that the interpreter has just raised.
   static Error fetch();
 
+  // The std::exception that is being handled, as the host would see it. Code without Python in it reports by the
+  // standard exceptions, and each becomes the built-in one of the same meaning.
+  static Error current();
+
   // A new exception of a built-in class, such as PyExc_TypeError.
   Error(PyObject* type, std::string_view message);
 
@@ -130,7 +134,8 @@ template <class Body, class Handler>
 auto try_except(PyObject* type, const Body& body, const Handler& handler) -> decltype(body()) {
   try {
     return body();
-  } catch (const Error& error) {
+  } catch (const std::exception&) {
+    const Error error = Error::current();
     if (!error.is(type)) throw;
     return handler(error);
   }

@@ -2,40 +2,20 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <stdexcept>
-
 #include "python/dict.h"
 
 namespace kesto::python {
 namespace {
 
-// OSError chooses its subclass, such as FileNotFoundError, by the error number.
-void raise_os_error(const std::filesystem::filesystem_error& error) {
-  const std::error_condition condition = error.code().default_error_condition();
-  const auto exception =
-      call<Object>(Object::borrow(PyExc_OSError), condition.value(), condition.message(), error.path1());
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.get())), exception.get());
-}
-
-// Code without Python in it reports by the standard exceptions; the host gets the built-in one of the same meaning.
 void translate(std::exception_ptr thrown) {  // NOLINT(*-value-param): pybind11 fixes the signature
   try {
     std::rethrow_exception(thrown);
-  } catch (const Error& error) {
-    error.restore();
-  } catch (const std::filesystem::filesystem_error& error) {
-    raise_os_error(error);
-  } catch (const std::out_of_range& error) {
-    Error(PyExc_IndexError, error.what()).restore();
-  } catch (const std::invalid_argument& error) {
-    Error(PyExc_ValueError, error.what()).restore();
-  } catch (const std::overflow_error& error) {
-    Error(PyExc_OverflowError, error.what()).restore();
-  } catch (const DivisionByZero& error) {
-    Error(PyExc_ZeroDivisionError, error.what()).restore();
-  } catch (const std::length_error&) {
-    PyErr_NoMemory();
+  } catch (const pybind11::error_already_set&) {
+    throw;
+  } catch (const pybind11::builtin_exception&) {
+    throw;
+  } catch (const std::exception&) {
+    Error::current().restore();
   }
 }
 

@@ -61,6 +61,13 @@ class Ref {
     return call<Ref>(detail::published<T>().class_object(), arguments...);
   }
 
+  // A new instance that equals `value`, for a record that is made without arguments.
+  static Ref copy_of(const T& value) {
+    const Ref instance = make();
+    *instance = value;
+    return instance;
+  }
+
   // The instance whose method is running: `Ref<T>::of(*this)`.
   static Ref of(const T& native) { return Ref(detail::published<T>().instance_that_holds(&native)); }
 

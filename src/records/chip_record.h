@@ -11,6 +11,7 @@
 
 #include "python/list.h"
 #include "python/ref.h"
+#include "records/area.h"
 
 namespace kesto {
 
@@ -22,14 +23,6 @@ enum class SelfTestObjectType : Int { ObjectT25 = 25, ObjectT10 = 10, ObjectT11 
 
 // From this level of bulk support on, a bridge board has analogue readings and a GPIO word.
 inline constexpr Int full_bulk_level = 2;
-
-// A rectangle of nodes, in the coordinates of the whole matrix.
-struct Area {
-  Int x_origin;
-  Int y_origin;
-  Int x_size;
-  Int y_size;
-};
 
 // One instance of the touch-screen object.
 struct ScreenVariables {
@@ -49,8 +42,8 @@ struct ScreenVariables {
   bool screen_P2PMUTUALEN = false;
   bool screen_SLIDEREN = false;
   bool screen_ULTRAWIDEEN = false;
-  Number ScreenRefAverage;
-  Number ScreenRef2Average;
+  Number ScreenRefAverage = Int{0};
+  Number ScreenRef2Average = Int{0};
   Int ReportIDStart = 0;
   Int ReportIDEnd = 0;
   Int ReportIDCountOfScreen = 0;
@@ -144,6 +137,9 @@ struct AllVariables {
   void set_device_index(Int idx);
   bool has_real_controller_information() const;
   bool is_bridge_board() const;
+
+  Area matrix() const { return {0, 0, QVR_ChipX, QVR_ChipY}; }
+  Area active_area() const { return {QVR_AA_X_Org, QVR_AA_Y_Org, QVR_AA_X_Size, QVR_AA_Y_Size}; }
 
   std::string usb_port() const { return QVR_UsbPort.value_or(""); }
   std::string open_device() const { return QVR_OpenDevice.value_or(""); }

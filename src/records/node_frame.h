@@ -26,6 +26,15 @@ enum class NodeFrameType : Int {
   GKeyDelta = 7,
 };
 
+// Whether the frames of a kind have the size of a key array, not that of the matrix.
+constexpr bool has_own_frames(NodeFrameType kind) {
+  return kind == NodeFrameType::GKeyRef || kind == NodeFrameType::GKeyDelta;
+}
+
+constexpr bool is_key_kind(NodeFrameType kind) {
+  return kind == NodeFrameType::KeyRef || kind == NodeFrameType::KeyDelta || has_own_frames(kind);
+}
+
 // The screen index that means the whole chip. Every other one is a position in AllVariables::ScreenList.
 inline constexpr Int screen_all = -1;
 

@@ -15,7 +15,7 @@ class ToolHandle : public python::Handle {
  public:
   using Handle::Handle;
 
-  static ToolHandle create(const python::Ref<AllVariables>& all_vars, const Path& work_dir) {
+  static ToolHandle create(const python::Ref<AllVariables>& all_vars, const python::Object& work_dir) {
     return python::call_method<ToolHandle, "InprocTool">(python::import_module<"model.kesto_model.inproc_tool">(),
                                                          all_vars, work_dir);
   }

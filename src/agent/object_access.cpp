@@ -1,0 +1,53 @@
+#include "agent/device_agent.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "agent/line_patterns.h"
+#include "base/text.h"
+#include "tool/tool_lines.h"
+
+namespace kesto {
+namespace {
+
+constexpr Int longest_read = 64;
+constexpr std::size_t longest_write = 32;
+
+bool is_byte(Int value) { return std::in_range<Byte>(value); }
+
+}  // namespace
+
+std::optional<Bytes> DeviceAgent::get_object_data(Int obj, Int offset, Int num_bytes, Int instance) {
+  static const Pattern reply = line_pattern(R"(Read Register T(\d+)\[(\d+)\]: ([ 0-9a-f]+))");
+  if (num_bytes > longest_read) return std::nullopt;
+
+  // The tool reads the count as hexadecimal.
+  run({instance_word(instance), read_word(obj, offset), fmt::format("0x{:X}", num_bytes)}, usual_timeout);
+  for (const std::string& line : msg) {
+    const auto match = reply.search(line);
+    if (match && match->decimal(1) == obj && match->decimal(2) == offset) return parse_hex_bytes((*match)[3]);
+  }
+  return std::nullopt;
+}
+
+bool DeviceAgent::set_object_data(Int obj, Int offset, std::span<const Int> data, Int instance) {
+  if (data.size() > longest_write || !std::ranges::all_of(data, is_byte)) return false;
+  Words words{instance_word(instance), write_word(obj, offset)};
+  for (const Int value : data) words.push_back(value_word(value));
+  return run_and_find(words, usual_timeout, tool_line::write_ok);
+}
+
+Bytes DeviceAgent::parse_hex_bytes(std::string_view text) {
+  Bytes bytes;
+  for (const std::string_view piece : tokens(text, " ")) {
+    const auto value = parse_hex(piece);
+    if (!value) continue;
+    if (!is_byte(*value)) throw std::invalid_argument(fmt::format("the value {} is not a byte", piece));
+    bytes.push_back(low_byte(*value));
+  }
+  return bytes;
+}
+
+}  // namespace kesto

@@ -1,13 +1,14 @@
 # The front door. Every target installs the Debian packages that it lacks and builds what it needs.
 #
 #   make build         the importable package, in build/python/
+#   make demo          the example host on a simulated station (FAULT=name: on a defective one)
 #   make test          the tests (ARGS="-k name" hands options to pytest)
 #   make sanitize      the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench         every benchmark in bench/
 #   make windows       a check of portability: every module cross-compiled and linked as a .pyd
 #   make format        formats the sources; `make check-format` only checks them
 
-.PHONY: build test sanitize bench windows format check-format clean
+.PHONY: build demo test sanitize bench windows format check-format clean
 .NOTPARALLEL:
 
 INSTALL := tools/install_packages.sh
@@ -24,6 +25,9 @@ endef
 build:
 	@$(INSTALL) build
 	$(call cmake_build,build,-DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE=$(PYTHON))
+
+demo: build
+	@PYTHONPATH=build/python $(PYTHON) examples/demo.py $(FAULT)
 
 test: build
 	@$(INSTALL) test

@@ -14,5 +14,6 @@ from sim.configuration import checksum, good_configuration, xcfg_file
 from sim.defects import Defects, SelfTestFault
 from sim.faults import Canned, Garbled, Lost, Raised, Refused, Short, Unplugged
 from sim.firmware import firmware_file, firmware_frames
+from sim.operator import Operator
 from sim.panel import Area, Panel, crack, jitter, leak, open_circuit, short_circuit, weak
 from sim.station import EXCHANGE_TIME, Station

@@ -1,0 +1,86 @@
+// The items that ask whether a chip is there, and whether it is the right one.
+#include "sequencer/inspection.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "records/object_types.h"
+
+namespace kesto {
+
+Conclusion Inspection::inspector_options() const {
+  // Without its file every item is off, and the panel would pass untested.
+  if (!xml.xml_path().value_or(Path()).empty() && !xml.has_tree()) return fail("Profile not found");
+
+  if (xml.get(setting::inspector_reset_before_test) && mxt.reset().code == ResetCode::in_bootloader) {
+    return {TestResult::PASS, "In bootloader (will upgrade)", "PASS\n"};
+  }
+  if (!mxt.get_chip_profile() && !av->QVR_isBootloader) {
+    // The record may still describe the panel before this one.
+    mxt.clear_current_chip_info();
+    mxt.get_chip_basic_information();
+  }
+  if (av->QVR_FamilyID == 0 && !av->QVR_isBootloader)
+    return {TestResult::FAIL, "No chip detected", "FAIL\n    No chip.\n"};
+  return pass();
+}
+
+Conclusion Inspection::ic_version_check() const {
+  const auto differs = [&](const Setting<bool>& check, const Setting<Int>& expected, Int id) {
+    return xml.get(check) && id != xml.get(expected);
+  };
+  const std::string ids =
+      fmt::format("FID:{:02X} VID:{:02X} RID:{:02X}", av->QVR_FamilyID, av->QVR_VariantID, av->QVR_RevisionID);
+
+  if (differs(setting::ic_check_family, setting::ic_family_id, av->QVR_FamilyID) ||
+      differs(setting::ic_check_variant, setting::ic_variant_id, av->QVR_VariantID) ||
+      differs(setting::ic_check_revision, setting::ic_revision_id, av->QVR_RevisionID)) {
+    return fail(ids, ids);
+  }
+  return pass(ids, ids);
+}
+
+Conclusion Inspection::device_information() const {
+  const std::string status = av->QVR_EngSampleStatus;
+  const std::string grade = av->QVR_TmpGrade;
+
+  std::vector<std::string> findings;
+  if (xml.get(setting::dev_only_production) && !contains(status, "0x11"))
+    findings.push_back("Not production released part: " + status);
+  if (xml.get(setting::dev_check_temp_grade) &&
+      !contains_ignoring_case(grade, fmt::format("0x{:02X}", xml.get(setting::dev_temp_grade)))) {
+    findings.push_back("Temperature grade mismatch: " + grade);
+  }
+  if (findings.empty()) return pass();
+  const std::string lines = fmt::to_string(fmt::join(findings, "\n"));
+  return fail(lines + "\n", lines);
+}
+
+Conclusion Inspection::t38_test() const {
+  const Int start = xml.get(setting::t38_start_byte);
+  const auto block = mxt.get_object_data(t38_user_data, start, xml.get(setting::t38_num_byte));
+  if (!block) return fail("Cannot read T38");
+  if (!xml.get(setting::t38_is_check)) return pass();
+
+  const std::string test_data = xml.get(setting::t38_test_data);
+  const Bytes expected = mxt.parse_hex_bytes(test_data);
+  const Int position = xml.get(setting::t38_test_data_start);
+  // Test data that cannot be read would otherwise match any chip.
+  const bool is_comparable = position >= 0 && (!expected.empty() || trim(test_data).empty());
+  if (!is_comparable || !std::ranges::equal(slice(*block, position, expected.size()), expected))
+    return fail("T38 data mismatch");
+  return pass();
+}
+
+Conclusion Inspection::i2c_address() const {
+  const Int expected = xml.get(setting::hw_i2c_addr);
+  const auto live = mxt.read_live_slave_address();
+  if (!live) return fail("Chip not responding", "Chip not responding on I2C. Check connection.");
+  av->QVR_SlaveAddress = *live;
+  if (*live != expected) return fail(fmt::format("Addr 0x{:02X} != 0x{:02X}", *live, expected));
+  return pass(fmt::format("Slave addr: 0x{:02X}", expected), fmt::format("Slave addr 0x{:02X}", expected));
+}
+
+}  // namespace kesto

@@ -8,6 +8,7 @@ from model.kesto_model import device_agent
 
 from sim import Station, usb
 from sim.clock import VirtualClock
+from support import ScriptedEngine
 
 # The same examples on every machine, and no verdict that depends on how busy it is.
 settings.register_profile(
@@ -53,3 +54,14 @@ def error_log(tmp_path_factory, monkeypatch):
 def agent(tmp_path):
     """An agent that knows nothing of a device yet."""
     return device_agent.DeviceAgent("", tmp_path / "work")
+
+
+@pytest.fixture
+def script(agent, clock):
+    """Gives the agent a `ScriptedEngine` of these outputs, and returns it."""
+
+    def install(*outputs):
+        agent._engine = ScriptedEngine(outputs)
+        return agent._engine
+
+    return install

@@ -36,3 +36,32 @@ def run_host(source, *arguments):
 def pauses(clock):
     """The sleeps on `clock`, without those that stand for the time of an exchange."""
     return [seconds for seconds in clock.sleeps if seconds != EXCHANGE_TIME]
+
+
+class ScriptedEngine:
+    """Stands for an agent's tool. Each command gets the next of `outputs` (lines, or an error); the last repeats."""
+
+    def __init__(self, outputs):
+        self.outputs = list(outputs) or [[]]
+        self.commands = []  # the words of each, without the closing "-KOLV", as one text
+        self.timeouts = []
+
+    def execute(self, argv, timeout):
+        self.commands.append(" ".join(argv).removesuffix(" -KOLV"))
+        self.timeouts.append(timeout)
+        output = self.outputs.pop(0) if len(self.outputs) > 1 else self.outputs[0]
+        if isinstance(output, BaseException):
+            raise output
+        return list(output)
+
+
+def fields_like(record, expected):
+    """Those fields of `record` that `expected` names."""
+    return {name: getattr(record, name) for name in expected}
+
+
+def identify(agent):
+    """Has `agent` read the identity and the layout of its device."""
+    agent.get_chip_basic_information()
+    assert agent.prepare_fundamental_data()
+    return agent

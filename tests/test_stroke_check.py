@@ -1,7 +1,7 @@
 import pytest
 from model.kesto_model.stroke_check import StrokeCheck
 
-from support import typed
+from support import identify, typed
 
 NO_TOUCH = (False, 0, 0, 0)
 CENTRE = (0.5, 0.5, 1)
@@ -59,6 +59,20 @@ def test_a_capture_gives_the_touches_of_its_own_lines_in_their_order():
     points = StrokeCheck.collect_touch_points(mxt=agent, timeout_sec=2.9, x_range=1024, y_range=2048)
     assert typed(points) == typed([(0.25, 0.25, 43), (1.0, 0.0, 2)])
     assert (agent.words, agent.message, len(earlier)) == (["-mt*=2"], lines, 1)
+
+
+def test_strokes_on_the_simulated_panel_come_back_through_the_agent(station, agent):
+    screen = identify(agent).all_vars.ScreenList[0]
+    station.panel.draw((0, 1), (1, 0.5), steps=24)
+    station.panel.draw((0.25, 0.25), (0.25, 0.25), steps=0)
+    points = StrokeCheck.collect_touch_points(agent, 1, screen.screen_X_Range, screen.screen_Y_Range)
+
+    finger = screen.ReportIDStart + 2
+    drawn = [(step / 24, 1 - step / 48, finger) for step in range(25)] + [(0.25, 0.25, finger)]
+    assert points == [pytest.approx(point, abs=1 / 4095) for point in drawn]
+    patterns = [pattern(-50, 50, 50, 0), pattern(-50, -50, 50, -50)]
+    assert StrokeCheck.judge_fill_in_draw(points, patterns) == (False, "Segments not fully drawn: [1]")
+    assert StrokeCheck.collect_touch_points(agent, 1, 4095, 4095) == []
 
 
 @pytest.mark.parametrize(

@@ -40,11 +40,14 @@ bool DeviceAgent::set_object_data(Int obj, Int offset, std::span<const Int> data
 }
 
 Bytes DeviceAgent::parse_hex_bytes(std::string_view text) {
+  // Also one too long for an Int: bytes written without blanks must not become no bytes, which any data would match.
+  static const Pattern number = line_pattern("[+-]?(0x)?[0-9a-f]+$");
+
   Bytes bytes;
   for (const std::string_view piece : tokens(text, " ")) {
+    if (!number.match(trim(piece))) continue;
     const auto value = parse_hex(piece);
-    if (!value) continue;
-    if (!is_byte(*value)) throw std::invalid_argument(fmt::format("the value {} is not a byte", piece));
+    if (!value || !is_byte(*value)) throw std::invalid_argument(fmt::format("the value {} is not a byte", piece));
     bytes.push_back(low_byte(*value));
   }
   return bytes;

@@ -4,16 +4,18 @@
 #   make demo          the example host on a simulated station (FAULT=name: on a defective one)
 #   make test          the tests (ARGS="-k name" hands options to pytest)
 #   make sanitize      the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer
-#   make bench         every benchmark in bench/
+#   make bench         the benchmarks (BENCHMARKS="full_run kernels" chooses some)
 #   make windows       a check of portability: every module cross-compiled and linked as a .pyd
+#   make lint          clang-tidy over every source
 #   make format        formats the sources; `make check-format` only checks them
 
-.PHONY: build demo test sanitize bench windows format check-format clean
+.PHONY: build demo test sanitize bench windows lint format check-format clean
 .NOTPARALLEL:
 
 INSTALL := tools/install_packages.sh
 PYTHON = $$(tools/find_python.sh)
 PYTEST = $$(tools/find_python.sh pytest xdist hypothesis) -m pytest --numprocesses=auto $(ARGS)
+BENCHMARKS = full_run kernels imports stations memory
 CXX_SOURCES = $(shell find model src tools -name '*.cpp' -o -name '*.h')
 
 # $(call cmake_build,<directory>,<options>). Warnings are errors in CI.
@@ -41,13 +43,17 @@ sanitize:
 	  ASAN_OPTIONS=detect_leaks=0 PYTHONMALLOC=malloc PYTHONPATH=build/sanitize/python $(PYTEST) --capture=sys
 
 bench: build
-	@for script in bench/*.py; do PYTHONPATH=build/python:.:tests $(PYTHON) $$script || exit; done
+	@for name in $(BENCHMARKS); do echo; PYTHONPATH=build/python:examples:tests $(PYTHON) bench/$$name.py || exit; done
 
 windows:
 	@$(INSTALL) build windows
 	@tools/windows/make_sysroot.sh build/windows/sysroot
 	$(call cmake_build,build/windows,-DCMAKE_BUILD_TYPE=Release --toolchain cmake/mingw.cmake)
 	@tools/windows/check_modules.sh build/windows/python/model/kesto_model
+
+lint: build
+	@$(INSTALL) lint
+	@printf '%s\n' $(filter %.cpp,$(CXX_SOURCES)) | xargs -P $$(nproc) -n 1 clang-tidy --quiet -p build
 
 format:
 	@$(INSTALL) format

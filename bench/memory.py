@@ -1,0 +1,38 @@
+"""Memory over many runs, each with new objects and with callbacks that refer back to their test."""
+
+import gc
+import os
+import sys
+from pathlib import Path
+
+import host
+from rig import run_to_pass, workplace
+from sim import Operator, Station
+from sim.clock import VirtualClock
+
+CHECKPOINTS = 100, 400, 700, 1000
+
+
+def one_run(work_dir):
+    with VirtualClock(), Station.blank() as station:
+        test = host.set_up("profile.xml", work_dir, Operator(station.panel))
+        test.status_callback = lambda idx, message, result: test.current_test_index
+        run_to_pass(test)
+
+
+def resident_kib():
+    return int(Path("/proc/self/statm").read_text().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def main():
+    print(f"{'runs':<8}{'resident':>12}{'Python blocks':>16}")
+    with workplace() as work_dir:
+        for count in range(1, max(CHECKPOINTS) + 1):
+            one_run(work_dir)
+            if count in CHECKPOINTS:
+                gc.collect()
+                print(f"{count:<8}{resident_kib():>8} KiB{sys.getallocatedblocks():>16}")
+
+
+if __name__ == "__main__":
+    main()

@@ -24,8 +24,8 @@ def judge_drawing(test, ask_operator, mode, patterns, timeout, screen):
     ask_operator(mode, patterns)
     layout = test.av.ScreenList[screen]
     points = StrokeCheck.collect_touch_points(test.mxt, timeout, layout.screen_X_Range, layout.screen_Y_Range)
-    # A collection that failed has no points either, and must not pass for an untouched panel.
-    if not test.mxt.find_keyword("Stop message report"):
+    # A collection that failed, or a panel that is gone, gives no points either, and must not pass for untouched.
+    if not test.mxt.find_keyword("Stop message report") or test.mxt.read_live_slave_address() is None:
         return False, "Touches could not be collected"
 
     if mode == "freerun":

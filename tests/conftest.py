@@ -6,6 +6,7 @@ import pytest
 from hypothesis import HealthCheck, settings
 from model.kesto_model import device_agent
 
+from rig import Rig
 from sim import Station, usb
 from sim.clock import VirtualClock
 from support import ScriptedEngine
@@ -65,3 +66,15 @@ def script(agent, clock):
         return agent._engine
 
     return install
+
+
+@pytest.fixture
+def rig_up(plug, tmp_path):
+    """Makes a `Rig` on a station that `plug` makes of the given parts."""
+    return lambda **parts: Rig(plug(**parts), tmp_path / "work")
+
+
+@pytest.fixture
+def rig(rig_up):
+    """A `Rig` on a sound, configured small panel."""
+    return rig_up()

@@ -1,5 +1,6 @@
-#include "python/publish.h"
 #include "remote/remote_control.h"
+
+#include "python/publish.h"
 
 using namespace kesto;
 using python::Default;

@@ -1,8 +1,8 @@
-#include "python/publish.h"
+#include "sequencer/device_test.h"
 
 #include <fmt/format.h>
 
-#include "sequencer/device_test.h"
+#include "python/publish.h"
 #include "sequencer/item_table.h"
 
 using namespace kesto;

@@ -10,14 +10,19 @@ namespace {
 
 constexpr Int gpio_pwr_ctrl_mask = 0x100;
 
+bool can_switch_power(std::string_view board) {
+  return board == AdapterBoard::BOARD_5055 || board == AdapterBoard::BOARD_D21;
+}
+
 std::string_view board_kind(const AllVariables& av) {
   const std::string device = to_lower(av.open_device());
   if (contains(device, "(5055)") || contains(device, "pid_212f")) return AdapterBoard::BOARD_5055;
   if (contains(device, "(qrg-i/f)")) return AdapterBoard::BOARD_USB5030;
   if (contains(device, "pid_211d")) return AdapterBoard::BOARD_D21_BOOTLOADER;
   // Two boards share this product id; only the newer one takes bulk commands.
-  if (contains(device, "pid_6123"))
+  if (contains(device, "pid_6123")) {
     return av.QVR_BulkSupport == 0 ? AdapterBoard::BOARD_USB5030 : AdapterBoard::BOARD_D21;
+  }
   return AdapterBoard::BOARD_NONE;
 }
 
@@ -41,10 +46,7 @@ std::string_view AdapterBoard::detect_board(const Agent& given) {
   return board;
 }
 
-bool AdapterBoard::is_bridge_board(const Agent& given) {
-  const std::string_view board = detect_board(given);
-  return board == BOARD_5055 || board == BOARD_D21;
-}
+bool AdapterBoard::is_bridge_board(const Agent& given) { return can_switch_power(detect_board(given)); }
 
 bool AdapterBoard::is_power_controlled_by_d21(const Agent& given) const {
   return (choose(given).all_vars()->QVR_Bridge_GPIO & gpio_pwr_ctrl_mask) != 0;
@@ -65,7 +67,7 @@ bool AdapterBoard::switch_d21(bool on, const AgentHandle& agent, const Delays& d
 bool AdapterBoard::switch_unchecked(bool on, const Agent& given, const Delays& delays) {
   const AgentHandle agent = choose(given);
   const std::string_view board = detect_board(agent);
-  is_power_ctrl = board == BOARD_5055 || board == BOARD_D21;
+  is_power_ctrl = can_switch_power(board);
   if (board == BOARD_5055) return agent.power_5055(on);
   return board == BOARD_D21 && switch_d21(on, agent, delays && !delays->empty() ? delays : std::nullopt);
 }

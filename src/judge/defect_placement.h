@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "judge/matrix.h"
 
@@ -12,6 +13,7 @@ namespace kesto {
 struct PlacementVerdict {
   bool allowed;
   std::optional<std::string> message;  // Always there when the placement is not allowed.
+  static constexpr std::tuple as_tuple{&PlacementVerdict::allowed, &PlacementVerdict::message};
 };
 
 //   fail_type   refuses

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "base/number.h"
@@ -15,6 +16,7 @@ namespace kesto {
 struct NodePosition {
   Int x;
   Int y;
+  static constexpr std::tuple as_tuple{&NodePosition::x, &NodePosition::y};
 
   auto operator<=>(const NodePosition&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "judge/micro_defect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "records/reference_offset.h"
 
@@ -40,9 +42,9 @@ class LineScan {
   Int count_ = 0;
 };
 
-double percent_step(double score, double next) {
-  const double mean = (score + next) / 2.0;
-  return mean <= 0.0 ? 0.0 : std::abs((score - next) / mean * 100.0);
+double percent_step(const Number& score, const Number& next) {
+  const double mean = (to_double(score) + to_double(next)) / 2.0;
+  return mean <= 0.0 ? 0.0 : std::abs((to_double(score) - to_double(next)) / mean * 100.0);
 }
 
 LineScores score_lines(std::span<const LineScan> scans) {
@@ -50,8 +52,7 @@ LineScores score_lines(std::span<const LineScan> scans) {
   for (const LineScan& scan : scans) {
     const Number score = scan.score();
     if (!lines.scores.empty()) {
-      lines.differences.push_back(lines.first < 0 ? 0.0
-                                                  : percent_step(to_double(lines.scores.back()), to_double(score)));
+      lines.differences.push_back(lines.first < 0 ? 0.0 : percent_step(lines.scores.back(), score));
     }
     if (lines.first < 0 && scan.found_run()) lines.first = std::ssize(lines.scores);
     lines.scores.push_back(score);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "judge/matrix.h"
@@ -27,6 +28,7 @@ struct MicroDefectScores {
 struct MicroDefectScan {
   std::vector<bool> flags;  // The differences that exceed their threshold.
   bool passed;
+  static constexpr std::tuple as_tuple{&MicroDefectScan::flags, &MicroDefectScan::passed};
 };
 
 MicroDefectScores micro_defect_calculate(const NodeMatrix& reference);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "base/number.h"
@@ -16,6 +17,7 @@ struct Quadratic {
   double a;
   double b;
   double c;
+  static constexpr std::tuple as_tuple{&Quadratic::xbar, &Quadratic::a, &Quadratic::b, &Quadratic::c};
 
   double at(Int position) const {
     const double e = static_cast<double>(position) - xbar;

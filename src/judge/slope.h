@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "judge/matrix.h"
 
@@ -15,6 +16,7 @@ struct SlopeCheck {
   // Whether each node passes, as one without a value does; nothing for a node that the filter left out.
   Matrix<std::optional<bool>> nodes;
   bool passed;
+  static constexpr std::tuple as_tuple{&SlopeCheck::nodes, &SlopeCheck::passed};
 };
 
 // The filter is asked twice about each node: whether it counts as a neighbour, and later whether it is judged.

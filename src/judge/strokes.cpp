@@ -33,20 +33,19 @@ bool is_drawn(const Segment& segment, std::span<const TouchPoint> points, double
 
 }  // namespace
 
-StrokeVerdict judge_freerun(std::span<const TouchPoint> points, const std::optional<Number>& count_pass) {
+Outcome judge_freerun(std::span<const TouchPoint> points, const std::optional<Number>& count_pass) {
   const Int count = std::ssize(points);
   if (!count_pass) return {count > 0, fmt::format("Collected {} touch points", count)};
   return {compare(count, *count_pass) >= 0,
           fmt::format("Touch count {} (need >={})", count, integer_part(*count_pass))};
 }
 
-StrokeVerdict judge_false_trigger(std::span<const TouchPoint> points) {
+Outcome judge_false_trigger(std::span<const TouchPoint> points) {
   if (points.empty()) return {true, "No false trigger"};
   return {false, fmt::format("Detected {} false touch points", points.size())};
 }
 
-StrokeVerdict judge_fill_in_draw(std::span<const TouchPoint> points, std::span<const Segment> segments,
-                                 double tolerance) {
+Outcome judge_fill_in_draw(std::span<const TouchPoint> points, std::span<const Segment> segments, double tolerance) {
   if (points.empty()) return {false, "No touch trajectory"};
   std::vector<std::size_t> missed;
   for (std::size_t i = 0; i < segments.size(); ++i) {

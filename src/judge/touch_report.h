@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "base/number.h"
 
@@ -16,6 +17,7 @@ struct TouchPoint {
   Number x;
   Number y;
   Int touch_id;
+  static constexpr std::tuple as_tuple{&TouchPoint::x, &TouchPoint::y, &TouchPoint::touch_id};
 };
 
 // The largest coordinate that the controller reports on an axis. Nothing and 0 both mean that it is not known.

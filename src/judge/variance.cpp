@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "judge/quadratic_fit.h"
 
 namespace kesto {
@@ -16,7 +19,7 @@ class TrendFinder {
     if (!fitter_ || fitter_->positions() != positions_) fitter_.emplace(positions_);
     const Quadratic curve = fitter_->fit(values_);
     trend_.resize(line.size());
-    for (Int position = 1; Int & entry : trend_) entry = truncate(curve.at(position++));
+    for (Int k = 0; k < std::ssize(line); ++k) trend_[k] = truncate(curve.at(k + 1));
     return trend_;
   }
 
@@ -55,7 +58,7 @@ Matrix<Int> y_trends(const NodeMatrix& reference) {
   TrendFinder finder;
   std::vector<Node> line(reference.x_len());
   for (Int y = 0; y < reference.y_len(); ++y) {
-    for (Int x = 0; Node & node : line) node = reference.at(x++, y);
+    for (Int x = 0; x < reference.x_len(); ++x) line[x] = reference.at(x, y);
     for (Int x = 0; const Int trend : finder.trend_of(line)) trends.at(x++, y) = trend;
   }
   return trends;
@@ -65,8 +68,9 @@ Matrix<std::optional<Int>> variances(const NodeMatrix& reference, const Matrix<I
   Matrix<std::optional<Int>> result(reference.x_len(), reference.y_len());
   for (Int x = 0; x < reference.x_len(); ++x) {
     for (Int y = 0; y < reference.y_len(); ++y) {
-      if (const Node& node = reference.at(x, y))
+      if (const Node& node = reference.at(x, y)) {
         result.at(x, y) = checked_subtract(integer_part(*node), trends.at(x, y));
+      }
     }
   }
   return result;

@@ -27,11 +27,6 @@ SlopeCheck JudgeKernels::slope_build_and_check(const MatrixLists<Node>& ref_matr
 
 namespace python {
 
-NodePosition Converter<NodePosition>::from(const Object& pair) {
-  const auto [x, y] = from_python<std::pair<Int, Int>>(pair);
-  return {x, y};
-}
-
 Object Converter<MicroDefectScores>::to(const MicroDefectScores& result) {
   const Dict<std::string, Object> entries;
   entries.set("score_x", to_python(result.x.scores));

@@ -29,38 +29,13 @@ struct JudgeKernels {
 namespace python {
 
 template <>
-struct Converter<NodePosition> {
-  static NodePosition from(const Object& pair);
-};
-
-template <>
 struct Converter<MicroDefectScores> {
   static Object to(const MicroDefectScores& result);
 };
 
 template <>
-struct Converter<MicroDefectScan> {
-  static Object to(const MicroDefectScan& scan) { return python::make_tuple(scan.flags, scan.passed); }
-};
-
-template <>
-struct Converter<Quadratic> {
-  static Object to(const Quadratic& curve) { return python::make_tuple(curve.xbar, curve.a, curve.b, curve.c); }
-};
-
-template <>
 struct Converter<VarianceExam> {
   static Object to(const VarianceExam& exam);
-};
-
-template <>
-struct Converter<PlacementVerdict> {
-  static Object to(const PlacementVerdict& verdict) { return python::make_tuple(verdict.allowed, verdict.message); }
-};
-
-template <>
-struct Converter<SlopeCheck> {
-  static Object to(const SlopeCheck& check) { return python::make_tuple(check.nodes, check.passed); }
 };
 
 }  // namespace python

@@ -1,5 +1,7 @@
 #include "judge_api/matrix_lists.h"
 
+#include <stdexcept>
+
 namespace kesto {
 
 NodeMatrix read_matrix(const MatrixLists<Node>& lists, Int x_len, Int y_len) {

@@ -1,6 +1,7 @@
 #include "judge_api/nodes_config.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <exception>
 
 namespace kesto {
 namespace {
@@ -19,8 +20,8 @@ std::optional<RuleFile> load_rule_file(const std::optional<Path>& path) {
   }
 }
 
-NodeFinding find(const std::optional<std::vector<NodeRule>>& rules, const Number& x, const Number& y,
-                 const Object& value) {
+NodeFinding finding_for(const std::optional<std::vector<NodeRule>>& rules, const Number& x, const Number& y,
+                        const Object& value) {
   if (!rules) return {node_word::NOCFG};
   return judge_node(*rules, x, y, [&] { return from_python<Number>(value); });
 }
@@ -42,12 +43,12 @@ bool NodesConfig::parse_cfg(const std::optional<Path>& fname) {
 }
 
 std::string_view NodesConfig::check(const Number& x, const Number& y, const Object& ref_val) const {
-  return find(current_rules(), x, y, ref_val).word;
+  return finding_for(current_rules(), x, y, ref_val).word;
 }
 
 std::pair<std::string_view, std::string> NodesConfig::check_detail(const Number& x, const Number& y,
                                                                    const Object& ref_val) const {
-  const NodeFinding finding = find(current_rules(), x, y, ref_val);
+  const NodeFinding finding = finding_for(current_rules(), x, y, ref_val);
   return {finding.word, finding.note()};
 }
 
@@ -87,22 +88,20 @@ std::string_view NodesConfig::judge_plane(const Object& start_x, const Object& s
   for (Int i = 0; i < x_size; ++i) {
     const python::List<Object> line = values.at(i);
     for (Int j = 0; j < y_size; ++j) {
-      const NodeFinding finding = find(rules, plus(x_origin, i), plus(y_origin, j), line.at(j));
+      const NodeFinding finding = finding_for(rules, plus(x_origin, i), plus(y_origin, j), line.at(j));
       notes.at(i).set(j, finding.note());
       words.at(i).set(j, std::string(finding.word));
       if (finding.word == node_word::NOCFG) return node_word::NOCFG;
-      if (finding.word == node_word::FAIL || (finding.word == node_word::NOTCHECKED && !is_allow_no_rule))
+      if (finding.word == node_word::FAIL || (finding.word == node_word::NOTCHECKED && !is_allow_no_rule)) {
         failed = true;
+      }
     }
   }
   return failed ? node_word::FAIL : node_word::PASS;
 }
 
-namespace python {
+NodeRule python::Converter<NodeRule>::from(const Object& record) { return *Ref<NodeRule>(record); }
 
-NodeRule Converter<NodeRule>::from(const Object& record) { return *Ref<NodeRule>(record); }
+Object python::Converter<NodeRule>::to(const NodeRule& rule) { return Ref<NodeRule>::copy_of(rule).object(); }
 
-Object Converter<NodeRule>::to(const NodeRule& rule) { return Ref<NodeRule>::copy_of(rule).object(); }
-
-}  // namespace python
 }  // namespace kesto

@@ -22,29 +22,21 @@ std::vector<TouchPoint> StrokeCheck::collect_touch_points(const AgentHandle& mxt
   return points;
 }
 
-StrokeVerdict StrokeCheck::judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
-                                         const python::Object& count_pass) {
+Outcome StrokeCheck::judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
+                                   const python::Object& count_pass) {
   if (!is_touch_count) return kesto::judge_freerun(points, std::nullopt);
   return kesto::judge_freerun(points, python::from_python<Number>(count_pass));
 }
 
-StrokeVerdict StrokeCheck::judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
-                                              double tolerance) {
+Outcome StrokeCheck::judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
+                                        double tolerance) {
   const auto segments = points.empty() ? std::vector<Segment>() : python::from_python<std::vector<Segment>>(patterns);
   return kesto::judge_fill_in_draw(points, segments, tolerance);
 }
 
-namespace python {
-
-TouchPoint Converter<TouchPoint>::from(const Object& triple) {
-  const auto [x, y, touch_id] = from_python<std::tuple<Number, Number, Int>>(triple);
-  return {x, y, touch_id};
-}
-
-Segment Converter<Segment>::from(const Object& pattern) {
+Segment python::Converter<Segment>::from(const Object& pattern) {
   const auto entry = [&](std::string_view key) { return get_item<double>(pattern, key); };
   return {entry("x_start"), entry("y_start"), entry("x_stop"), entry("y_stop")};
 }
 
-}  // namespace python
 }  // namespace kesto

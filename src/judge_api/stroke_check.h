@@ -23,31 +23,17 @@ struct StrokeCheck {
   static std::vector<TouchPoint> collect_touch_points(const AgentHandle& mxt, const Number& timeout_sec,
                                                       AxisRange x_range, AxisRange y_range);
 
-  static StrokeVerdict judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
-                                     const python::Object& count_pass);
+  static Outcome judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
+                               const python::Object& count_pass);
 
-  static StrokeVerdict judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
-                                          double tolerance);
-};
-
-namespace python {
-
-template <>
-struct Converter<TouchPoint> {
-  static TouchPoint from(const Object& triple);
-  static Object to(const TouchPoint& point) { return python::make_tuple(point.x, point.y, point.touch_id); }
+  static Outcome judge_fill_in_draw(std::span<const TouchPoint> points, const python::Object& patterns,
+                                    double tolerance);
 };
 
 // From a DrawPattern of the profile, or any other mapping with its keys.
 template <>
-struct Converter<Segment> {
+struct python::Converter<Segment> {
   static Segment from(const Object& pattern);
 };
 
-template <>
-struct Converter<StrokeVerdict> {
-  static Object to(const StrokeVerdict& verdict) { return python::make_tuple(verdict.passed, verdict.text); }
-};
-
-}  // namespace python
 }  // namespace kesto

@@ -1,12 +1,11 @@
 #include "remote/remote_control.h"
 
-#include "python/environment.h"
-#include "python/ref.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "base/cleanup.h"
+#include "python/environment.h"
+#include "python/ref.h"
 
 namespace kesto {
 namespace {
@@ -96,7 +95,10 @@ void RemoteControl::admit(const python::Socket& conn, const python::Socket& list
     clients_.push_back(client);
     return true;
   });
-  if (!listed) return client->close();
+  if (!listed) {
+    client->close();
+    return;
+  }
 
   python::try_except(
       PyExc_RuntimeError,

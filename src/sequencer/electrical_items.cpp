@@ -51,8 +51,9 @@ bool mark_vanishes(const AgentHandle& mxt, const Bytes& mark, python::Seconds wi
 
 bool has_stuck_message(const std::vector<std::string>& lines) {
   std::size_t run = 0;
-  for (std::size_t i = 0; i < lines.size() && run < stuck_message_run; ++i)
+  for (std::size_t i = 0; i < lines.size() && run < stuck_message_run; ++i) {
     run = i > 0 && lines[i] == lines[i - 1] ? run + 1 : 1;
+  }
   return run == stuck_message_run;
 }
 
@@ -113,8 +114,9 @@ Conclusion Inspection::int_test() const {
   if (has_stuck_message(lines)) return fail("INT# short (stuck)", "INT# short.");
 
   if (!while_pending) return pass();  // Not every board can read the line.
-  if (*while_pending != chg_asserted)
+  if (*while_pending != chg_asserted) {
     return fail("INT# open (CHG stuck high)", "CHG# not asserted while messages pending.");
+  }
   if (chg_stays_asserted(mxt)) return fail("INT# short (CHG stuck low)", "CHG# stuck low after messages drained.");
   return pass();
 }

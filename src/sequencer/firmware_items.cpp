@@ -11,8 +11,9 @@ std::string version_match(Int version) { return fmt::format("Version match 0x{:0
 
 Conclusion Inspection::load_firmware(bool force) const {
   const Int target = xml.get(setting::chip_profile_fw_version);
-  if (!av->QVR_isBootloader && av->QVR_FWVersion == target && !force)
+  if (!av->QVR_isBootloader && av->QVR_FWVersion == target && !force) {
     return pass(version_match(target), "Skip, version match.");
+  }
 
   const std::string file = xml.get(setting::chip_profile_fw);
   if (file.empty()) return not_applicable();

@@ -22,8 +22,9 @@ Conclusion Inspection::inspector_options() const {
     mxt.clear_current_chip_info();
     mxt.get_chip_basic_information();
   }
-  if (av->QVR_FamilyID == 0 && !av->QVR_isBootloader)
+  if (av->QVR_FamilyID == 0 && !av->QVR_isBootloader) {
     return {TestResult::FAIL, "No chip detected", "FAIL\n    No chip.\n"};
+  }
   return pass();
 }
 
@@ -47,8 +48,9 @@ Conclusion Inspection::device_information() const {
   const std::string grade = av->QVR_TmpGrade;
 
   std::vector<std::string> findings;
-  if (xml.get(setting::dev_only_production) && !contains(status, "0x11"))
+  if (xml.get(setting::dev_only_production) && !contains(status, "0x11")) {
     findings.push_back("Not production released part: " + status);
+  }
   if (xml.get(setting::dev_check_temp_grade) &&
       !contains_ignoring_case(grade, fmt::format("0x{:02X}", xml.get(setting::dev_temp_grade)))) {
     findings.push_back("Temperature grade mismatch: " + grade);
@@ -69,8 +71,9 @@ Conclusion Inspection::t38_test() const {
   const Int position = xml.get(setting::t38_test_data_start);
   // Test data that cannot be read would otherwise match any chip.
   const bool is_comparable = position >= 0 && (!expected.empty() || trim(test_data).empty());
-  if (!is_comparable || !std::ranges::equal(slice(*block, position, expected.size()), expected))
+  if (!is_comparable || !std::ranges::equal(slice(*block, position, expected.size()), expected)) {
     return fail("T38 data mismatch");
+  }
   return pass();
 }
 

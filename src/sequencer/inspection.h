@@ -2,7 +2,7 @@
 //
 // An item here is only its test. Whether it is enabled, whether a pin fault bars it, and who hears of its conclusion
 // is the run driver's business, which makes one Inspection for each item: so the item keeps its agent and profile,
-// whatever the host assigns meanwhile. Nothing here catches an error.
+// whatever the host assigns meanwhile. An error of the agent, the profile or a hook passes through.
 //
 // Each group of methods below has a source file of its own.
 #pragma once

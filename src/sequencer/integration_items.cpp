@@ -34,8 +34,9 @@ Int peak_noise(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     for (const auto& [type, position] : noise_fields) {
       if (!is_message_of(type, line)) continue;
-      if (const Bytes message = message_bytes(line); position < message.size())
+      if (const Bytes message = message_bytes(line); position < message.size()) {
         peak = std::max<Int>(peak, message[position]);
+      }
     }
   }
   return peak;

@@ -97,8 +97,9 @@ Conclusion Inspection::signal_limit_ref() const {
           fmt::format("Screen {} out of spec ({}~{})", screen, limits.lower, limits.upper),
           fmt::format("Screen[{}] read ({}~{}), fail hi={} lo={}", screen, read.min, read.max, too_high, too_low));
     }
-    if (read.spread() > limits.range)
+    if (read.spread() > limits.range) {
       return fail(fmt::format("Screen {} range {} > {}", screen, read.spread(), limits.range));
+    }
     summary += fmt::format("Screen[{}] max:{} min:{} range:{}. ", screen, read.max, read.min, read.spread());
   }
   return pass("sensor all meet specs. " + summary, summary);
@@ -109,8 +110,9 @@ Conclusion Inspection::signal_limit_ref_9region() const {
     if (!get_full_reference(*this, screen)) return no_reference(screen);
     const Int border = xml.get(setting::sensor_9region_border, screen);
     const Area area = measured_area(Reference, screen);
-    if (std::min(area.x_size, area.y_size) <= checked_multiply(2, border))
+    if (std::min(area.x_size, area.y_size) <= checked_multiply(2, border)) {
       return fail(fmt::format("Border too large screen {}", screen));
+    }
 
     bool any_read = false;
     for (Int region = 0; const Area& bounds : nine_region_bounds(area, border)) {
@@ -118,8 +120,9 @@ Conclusion Inspection::signal_limit_ref_9region() const {
                           xml.sensor_9region_data(screen, region, "Lower", 20000),
                           xml.sensor_9region_data(screen, region, "Range", 4000)};
       const std::vector<Int> values = read_values(Reference, bounds, 0, screen);
-      if (const auto finding = judge_region(values, limits))
+      if (const auto finding = judge_region(values, limits)) {
         return fail(fmt::format("Screen {} region {} {}", screen, region, *finding));
+      }
       any_read = any_read || !values.empty();
       ++region;
     }
@@ -130,8 +133,9 @@ Conclusion Inspection::signal_limit_ref_9region() const {
 
 // Only captures: no node is judged.
 Conclusion Inspection::nodes_detect() const {
-  if (!get_full_reference(*this, screen_all))
+  if (!get_full_reference(*this, screen_all)) {
     return fail("Cannot get reference", "Cannot collect reference. Check connection.");
+  }
   return pass();
 }
 
@@ -141,16 +145,18 @@ Conclusion Inspection::signal_limit_delta() const {
     const Int threshold = checked_multiply(av->screen(screen)->screen_TCHTHR, 8);
     const double limit =
         static_cast<double>(checked_multiply(threshold, xml.get(setting::delta_limit, screen))) / 100.0;
-    if (!mxt.collect_sensor(Delta, xml.get(setting::delta_frame_num, screen), screen))
+    if (!mxt.collect_sensor(Delta, xml.get(setting::delta_frame_num, screen), screen)) {
       return fail(fmt::format("Cannot get delta screen {}", screen));
+    }
 
     const Area area = measured_area(Delta, screen);
     const Int frames = mxt.sensor()->Touch_Delta.size();
     bool any_read = false;
     for (Int frame = 0; frame < frames; ++frame) {
       for (const Int delta : read_values(Delta, area, frame, screen)) {
-        if (std::abs(static_cast<double>(delta)) > limit)
+        if (std::abs(static_cast<double>(delta)) > limit) {
           return fail(fmt::format("Screen {} delta {} > {:.1f}", screen, delta, limit));
+        }
         any_read = true;
       }
     }
@@ -160,8 +166,9 @@ Conclusion Inspection::signal_limit_delta() const {
 }
 
 Conclusion Inspection::selfcap() const {
-  if (!mxt.get_selfcap_ref_delta())
+  if (!mxt.get_selfcap_ref_delta()) {
     return fail("Cannot get self-cap data", "Cannot collect self-cap data. Check connection.");
+  }
 
   const NodeFrame store = *mxt.sensor();
   for (Int item = 0; item < std::ssize(selfcap_arrays); ++item) {

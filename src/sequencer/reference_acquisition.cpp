@@ -59,8 +59,9 @@ void disable_p2p_mutual(MeasuringState& state, const Inspection& test, Int scree
   const auto write = [&](Int offset, const std::string& value) {
     state.add({instance_word(screen), write_word(t100_touch_screen, offset), value});
   };
-  if (const auto control = state.save(t100_touch_screen, t100_p2p_mutual, screen))
+  if (const auto control = state.save(t100_touch_screen, t100_p2p_mutual, screen)) {
     write(t100_p2p_mutual, switched_off(*control));
+  }
   state.save(t100_touch_screen, t100_gain, screen);
   state.save(t100_touch_screen, t100_dx_gain, screen);
 
@@ -80,8 +81,9 @@ MeasuringState measuring_state(const Inspection& test, Int charge_time, bool lea
     disable_object(state, t72_noise_suppression);
   }
   if (!leave_screens_alone) {
-    for (const Int screen : test.screens_to_test(setting::inspector_disable_p2p_mutual))
+    for (const Int screen : test.screens_to_test(setting::inspector_disable_p2p_mutual)) {
       disable_p2p_mutual(state, test, screen);
+    }
   }
   return state;
 }

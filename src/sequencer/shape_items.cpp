@@ -22,14 +22,15 @@ constexpr Int smallest_microdefect_screen = 6;
 // Nothing exceeds a NaN, so with one for a limit every panel would pass.
 double percentage(const ProfileHandle& xml, const ScreenSetting<double>& row, Int screen) {
   const double value = xml.get(row, screen);
-  if (std::isnan(value))
+  if (std::isnan(value)) {
     throw std::invalid_argument(fmt::format("{} of {} is not a number", row.attribute, row.section));
+  }
   return value;
 }
 
 bool has_value(const NodeMatrix& matrix) {
   for (Int x = 0; x < matrix.x_len(); ++x) {
-    if (std::ranges::any_of(matrix.x_line(x), &Node::has_value)) return true;
+    if (std::ranges::any_of(matrix.x_line(x), [](const Node& node) { return node.has_value(); })) return true;
   }
   return false;
 }
@@ -58,8 +59,9 @@ std::vector<NodePosition> find_defects(const Inspection& test, const VarianceExa
 
   std::vector<NodePosition> defects;
   Area{0, 0, exam.variance_x.x_len(), exam.variance_x.y_len()}.for_each_node([&](Int x, Int y) {
-    if (in_x.is_exceeded_by(exam.variance_x.at(x, y)) || in_y.is_exceeded_by(exam.variance_y.at(x, y)))
+    if (in_x.is_exceeded_by(exam.variance_x.at(x, y)) || in_y.is_exceeded_by(exam.variance_y.at(x, y))) {
       defects.push_back({x, y});
+    }
   });
   return defects;
 }
@@ -116,8 +118,9 @@ Conclusion Inspection::microdefect() const {
   std::string summary;
   for (const Int screen : screens_to_test(setting::micro_is_screen)) {
     const Area area = av->screen(screen)->area();
-    if (std::min(area.x_size, area.y_size) < smallest_microdefect_screen)
+    if (std::min(area.x_size, area.y_size) < smallest_microdefect_screen) {
       return fail(fmt::format("Screen {} too small", screen));
+    }
     const auto kind = prepare_ct_reference(screen, setting::micro_ct_type, setting::micro_ct_custom);
     if (!kind) return no_reference(screen);
 
@@ -131,9 +134,10 @@ Conclusion Inspection::microdefect() const {
     };
     const bool smooth_in_x = is_smooth(lines.x, setting::micro_x_border, setting::micro_x_center);
     const bool smooth_in_y = is_smooth(lines.y, setting::micro_y_border, setting::micro_y_center);
-    if (!smooth_in_x || !smooth_in_y)
+    if (!smooth_in_x || !smooth_in_y) {
       return fail(fmt::format("Screen {} microdefect", screen),
                   fmt::format("Screen[{}] microdefect detected.", screen));
+    }
     summary += fmt::format("Screen[{}] Max Diff: {:.1f}%(CX) {:.1f}%(CY). ", screen,
                            largest_inner_step(lines.x.differences), largest_inner_step(lines.y.differences));
   }

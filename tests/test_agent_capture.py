@@ -169,6 +169,15 @@ def test_a_leftover_that_cannot_be_removed_fails_the_capture(tmp_path):
         tmp_path.chmod(0o700)
 
 
+def test_what_a_failed_command_wrote_is_no_capture(agent, script):
+    def execute(argv, timeout):
+        Path(argv[3]).write_bytes(CAPTURE)  # The first of three frames.
+        raise OSError("disk full")
+
+    script().execute = execute
+    assert (agent.collect_sensor(Kind.Reference, 3), agent.sensor.Touch_Ref, work_files(agent)) == (False, [], [])
+
+
 @pytest.mark.parametrize("content, stop, error", [(b"\x10", False, IndexError), (CAPTURE, True, KeyboardInterrupt)])
 def test_a_capture_that_ends_in_an_exception_leaves_no_file(agent, script, content, stop, error):
     def execute(argv, timeout):
@@ -311,6 +320,18 @@ def test_a_filter_may_take_everything_away_from_the_agent(rig, agent):
     assert agent.collect_sensor(Kind.Reference)
     with pytest.raises(IndexError):
         agent.cal_statistic(Kind.Reference, 1, 0, wreck)
+
+
+def test_a_finalizer_that_goes_with_the_old_frames_finds_the_new_store(agent):
+    class Note:
+        def __del__(self):
+            found.append(agent.get_node_frame(Kind.Delta, 0, 0))
+
+    found = []
+    hold(agent, 1, 1, [7])
+    agent.sensor.note = Note()
+    agent.clear_current_chip_info()
+    assert found == [NO_NODE]
 
 
 @pytest.mark.parametrize(

@@ -328,6 +328,12 @@ def test_a_screen_line_counts_for_an_instance_of_the_listed_object(agent, script
     assert active_area(agent.all_vars) == Area(3, 4, 1, 2)
 
 
+@pytest.mark.parametrize("table", [OSError(), [NO_DEVICE]])
+def test_a_layout_without_its_object_table_is_a_failure(agent, script, table):
+    script(table, [screen_line(100, 0, WIDE)])
+    assert agent.prepare_fundamental_data() is False
+
+
 @pytest.mark.parametrize("supported", [False, True])
 def test_a_key_array_beyond_the_matrix_has_frames_of_its_own_where_that_is_supported(agent, script, supported):
     av = agent.all_vars

@@ -62,7 +62,7 @@ PYBIND11_MODULE(device_agent, handle) {
       .method("get_chip_profile", &DeviceAgent::get_chip_profile,
               "Reads the identity and the charge time and starts a self test; true when a controller answered.")
       .method("prepare_fundamental_data", &DeviceAgent::prepare_fundamental_data,
-              "Reads the objects, screens and key arrays into all_vars; false when none is enabled.");
+              "Reads the objects, screens and key arrays into all_vars; false when that fails or none is enabled.");
 
   agent
       .method("parse_message", &DeviceAgent::parse_message,

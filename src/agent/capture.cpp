@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/cleanup.h"
-#include "base/text.h"
 #include "records/selfcap_report.h"
 
 namespace kesto {
@@ -14,6 +14,7 @@ namespace {
 using enum NodeFrameType;
 
 constexpr double timeout_per_frame = 20;
+constexpr std::string_view forbidden_in_file_names = R"(\/:*?"<>|)";
 
 std::optional<std::string_view> capture_word(NodeFrameType kind) {
   switch (kind) {
@@ -35,17 +36,15 @@ std::optional<std::string_view> capture_word(NodeFrameType kind) {
 
 }  // namespace
 
+// The old store goes last: with it go the host's attributes, whose finalizers may read nodes.
+void DeviceAgent::drop_frames() { const auto old_store = std::exchange(sensor, python::Ref<NodeFrame>::make()); }
+
 // Agents of different indexes or ports can share a work directory.
 Path DeviceAgent::unique_tmp_name() const {
   const Int index = all_vars->QVR_DeviceIndex;
   std::string port = all_vars->usb_port();
   if (port.empty()) port = fmt::format("dev{:02X}", index);
-  std::ranges::replace_if(
-      port,
-      [](char c) {
-        return contains(R"(\/:*?"<>|)", {&c, 1});
-      },
-      '_');
+  for (const char forbidden : forbidden_in_file_names) std::ranges::replace(port, forbidden, '_');
   return python::from_python<Path>(python::Object(work_dir)) / to_path(fmt::format("sensor_{:02X}_{}", index, port));
 }
 
@@ -57,9 +56,10 @@ bool DeviceAgent::collect_sensor(NodeFrameType datatype, Int num_frames, Int scr
   if (!word || is_file(path)) return false;
 
   const auto capture = [&] {
-    run({"-activearea", "-binaryfile", fmt::format("{}={}", *word, num_frames), to_text(path)},
-        timeout_per_frame * static_cast<double>(num_frames));
-    return is_file(path) ? read_file(path) : Bytes();
+    const Words words{"-activearea", "-binaryfile", fmt::format("{}={}", *word, num_frames), to_text(path)};
+    // A write that failed, on a full disk, leaves a file with only the first frames.
+    const bool completed = do_command(words, timeout_per_frame * static_cast<double>(num_frames));
+    return completed && is_file(path) ? read_file(path) : Bytes();
   };
   const Bytes raw = with_cleanup(capture, [&] { discard_file(path); });
 

@@ -32,12 +32,21 @@ Words DeviceAgent::build_args(const Words& base_args) const {
   return words;
 }
 
-bool DeviceAgent::run(const Words& base_args, double timeout, bool with_messages) {
+bool DeviceAgent::do_command(const Words& base_args, double timeout) {
   const Words words = build_args(base_args);
   msg = {};
-  python::try_except(
-      PyExc_Exception, [&] { msg = get_engine().execute(words, checked_add(truncate(timeout + 1), 1)); },
-      [&](const python::Error& error) { log_error("_do_command " + python::repr(python::to_python(words)), error); });
+  const auto execute = [&] {
+    msg = get_engine().execute(words, checked_add(truncate(timeout + 1), 1));
+    return true;
+  };
+  return python::try_except(PyExc_Exception, execute, [&](const python::Error& error) {
+    log_error("_do_command " + python::repr(python::to_python(words)), error);
+    return false;
+  });
+}
+
+bool DeviceAgent::run(const Words& base_args, double timeout, bool with_messages) {
+  do_command(base_args, timeout);
   if (with_messages) parse_message();
   return true;
 }

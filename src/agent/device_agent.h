@@ -62,7 +62,7 @@ class DeviceAgent {
 
   // --- layout.cpp
 
-  // Reads the object table and the screens and key arrays; false when none is enabled.
+  // Reads the object table and the screens and key arrays; false when the table is unread or none is enabled.
   bool prepare_fundamental_data();
 
   // --- messages.cpp
@@ -128,11 +128,14 @@ class DeviceAgent {
 
   ToolHandle get_engine();
   Words build_args(const Words& base_args) const;
+  // Leaves the output in `msg`. False when the tool raised, which is logged.
+  bool do_command(const Words& base_args, double timeout);
   bool run_and_find(const Words& base_args, double timeout, std::string_view keyword);
 
   // Does the work of parse_message, and tells whether the output held a checksum line.
   bool take_in_output();
 
+  void drop_frames();
   Path unique_tmp_name() const;
   // Whether `index` stands for a key array that has no screen of the same number.
   bool is_key_array_only(NodeFrameType datatype, Int index) const;

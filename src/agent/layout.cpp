@@ -4,6 +4,7 @@
 
 #include "agent/layout_lines.h"
 #include "records/object_types.h"
+#include "tool/tool_lines.h"
 
 namespace kesto {
 namespace {
@@ -83,7 +84,8 @@ Area take_active_area(const std::vector<std::string>& lines, const ObjectTableSu
 bool DeviceAgent::prepare_fundamental_data() {
   const python::Ref<AllVariables> av = all_vars;
 
-  run({"-ot"}, usual_timeout);
+  // Without the table, the counts are those of the panel before this one and the self-test objects a guess.
+  const bool table_read = do_command({"-ot"}, usual_timeout) && !find_keyword(tool_line::no_device);
   const ObjectTableSummary table = read_object_table(msg.to_vector());
   take_object_table(table, *av);
 
@@ -95,8 +97,8 @@ bool DeviceAgent::prepare_fundamental_data() {
   av->QVR_AA_Y_Size = area.y_size;
   if (area.empty()) return false;
 
-  sensor = python::Ref<NodeFrame>::make();
-  return true;
+  drop_frames();
+  return table_read;
 }
 
 }  // namespace kesto

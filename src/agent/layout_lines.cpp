@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "agent/line_patterns.h"
 #include "base/text.h"

@@ -4,13 +4,13 @@ The run is recorded on the simulated station and then played back, so that the s
 """
 
 import time
+from functools import partial
 from unittest import mock
 
 from model.kesto_model import report_pipe
 
-import host
-from rig import run_to_pass, workplace, write_configuration
-from sim import EXCHANGE_TIME, Operator, Panel, Station
+from common import full_run, work_directory, write_configuration
+from sim import EXCHANGE_TIME, Panel, Station
 from sim.clock import VirtualClock
 
 SIZES = (10, 18), (20, 36), (41, 36), (41, 71)
@@ -19,7 +19,7 @@ FIELDS = "vid", "pid", "product", "in_len", "out_len"
 
 
 def pipe_class(answer):
-    """A transport that has `answer(name, ...)` give the result of every method and the value of every field."""
+    """A transport that has `answer(name, arguments, keywords)` give the result of every method and the value of every field."""
 
     def member(name):
         return lambda _, *arguments, **keywords: answer(name, arguments, keywords)
@@ -28,16 +28,14 @@ def pipe_class(answer):
     return type("Pipe", (), members)
 
 
-def run_over(answer, work_dir, operator, configuration):
+def cpu_time_over(answer, run):
     with mock.patch.object(report_pipe, "ReportPipe", pipe_class(answer)):
         start = time.process_time()
-        test = host.set_up("profile.xml", work_dir, operator)
-        test.xml.apply_section("CHIP_DefaultProfile", configuration)
-        run_to_pass(test)
+        run()
         return time.process_time() - start
 
 
-def record(station, work_dir, configuration):
+def record(station, run):
     """Every answer of the transport with the time at which it came, and the seconds of waiting between exchanges."""
     pipe, answers = report_pipe.ReportPipe(), []
 
@@ -48,11 +46,11 @@ def record(station, work_dir, configuration):
         return result
 
     with VirtualClock() as clock, station:
-        run_over(answer, work_dir, Operator(station.panel), configuration)
+        cpu_time_over(answer, run)
     return answers, sum(pause for pause in clock.sleeps if pause != EXCHANGE_TIME)
 
 
-def play_back(answers, work_dir, configuration):
+def play_back(answers, run):
     remaining = iter(answers)
 
     def answer(name, arguments, keywords):
@@ -60,17 +58,17 @@ def play_back(answers, work_dir, configuration):
         return result
 
     with VirtualClock() as clock:
-        return run_over(answer, work_dir, lambda mode, patterns: None, configuration)
+        return cpu_time_over(answer, run)
 
 
 def main():
     print(f"{'full run':<12}{'nodes':>7}{'waits':>10}{'exchanges':>11}{'CPU':>11}")
-    with workplace() as work_dir:
+    with work_directory() as work_dir:
         for x_lines, y_lines in SIZES:
             station = Station.blank(panel=Panel(x_lines, y_lines))
-            configuration = write_configuration(station, work_dir)
-            answers, waits = record(station, work_dir, configuration)
-            cpu = min(play_back(answers, work_dir, configuration) for _ in range(20))
+            run = partial(full_run, station, work_dir, write_configuration(station, work_dir))
+            answers, waits = record(station, run)
+            cpu = min(play_back(answers, run) for _ in range(20))
             size = f"{x_lines} x {y_lines}"
             print(f"{size:<12}{x_lines * y_lines:>7}{waits:>8.1f} s{len(station.exchanges):>11}{cpu * 1e3:>8.1f} ms")
 

@@ -5,19 +5,11 @@ import os
 import sys
 from pathlib import Path
 
-import host
-from rig import run_to_pass, workplace
-from sim import Operator, Station
+from common import full_run, work_directory, write_configuration
+from sim import Station
 from sim.clock import VirtualClock
 
 CHECKPOINTS = 100, 400, 700, 1000
-
-
-def one_run(work_dir):
-    with VirtualClock(), Station.blank() as station:
-        test = host.set_up("profile.xml", work_dir, Operator(station.panel))
-        test.status_callback = lambda idx, message, result: test.current_test_index
-        run_to_pass(test)
 
 
 def resident_kib():
@@ -26,9 +18,10 @@ def resident_kib():
 
 def main():
     print(f"{'runs':<8}{'resident':>12}{'Python blocks':>16}")
-    with workplace() as work_dir:
+    with work_directory() as work_dir:
         for count in range(1, max(CHECKPOINTS) + 1):
-            one_run(work_dir)
+            with VirtualClock(), Station.blank() as station:
+                full_run(station, work_dir, write_configuration(station, work_dir))
             if count in CHECKPOINTS:
                 gc.collect()
                 print(f"{count:<8}{resident_kib():>8} KiB{sys.getallocatedblocks():>16}")

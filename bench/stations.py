@@ -3,9 +3,8 @@
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-import host
-from rig import run_to_pass, workplace, write_configuration
-from sim import Operator, Panel, Station
+from common import full_run, work_directory, write_configuration
+from sim import Panel, Station
 
 
 def seconds_for(count, work_dir):
@@ -14,9 +13,7 @@ def seconds_for(count, work_dir):
 
     def test_panel(station):
         with station:
-            test = host.set_up("profile.xml", work_dir, Operator(station.panel), station.port)
-            test.xml.apply_section("CHIP_DefaultProfile", write_configuration(station, work_dir))
-            run_to_pass(test)
+            full_run(station, work_dir, write_configuration(station, work_dir))
 
     start = time.monotonic()
     with ThreadPoolExecutor(count) as threads:
@@ -25,7 +22,7 @@ def seconds_for(count, work_dir):
 
 
 def main():
-    with workplace() as work_dir:
+    with work_directory() as work_dir:
         one, eight = seconds_for(1, work_dir), seconds_for(8, work_dir)
     print(f"41 x 71 in real time: one station {one:.1f} s, eight {eight:.1f} s, ratio {eight / one:.2f}")
 

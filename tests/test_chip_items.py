@@ -63,6 +63,12 @@ def test_a_mistyped_profile_path_fails_the_run_but_no_path_at_all_does_not(rig, 
     assert rig.item(0) == PASSED
 
 
+def test_a_file_without_a_profile_fails_the_run(rig, tmp_path):
+    (tmp_path / "other.xml").write_text("<Other/>")
+    rig.test.xml = ProfileConfig(tmp_path / "other.xml")
+    assert (rig.run(), rig.failures()) == (FAIL, {0: failed("Fail. Profile not found")})
+
+
 # Identity
 
 

@@ -18,7 +18,7 @@ class ProfileHandle : public python::Handle {
   using Handle::Handle;
 
   std::optional<Path> xml_path() const { return Handle::get<std::optional<Path>, "xml_path">(); }
-  bool has_tree() const { return !Handle::get<python::Object, "tree">().is_none(); }
+  bool has_profile() const { return !Handle::get<python::Object, "profile">().is_none(); }
 
   bool get_test_enable(Int idx) const { return call<bool, "get_test_enable">(idx); }
 

@@ -11,8 +11,8 @@
 namespace kesto {
 
 Conclusion Inspection::inspector_options() const {
-  // Without its file every item is off, and the panel would pass untested.
-  if (!xml.xml_path().value_or(Path()).empty() && !xml.has_tree()) return fail("Profile not found");
+  // With a file that is missing or holds no profile every item is off, and the panel would pass untested.
+  if (!xml.xml_path().value_or(Path()).empty() && !xml.has_profile()) return fail("Profile not found");
 
   if (xml.get(setting::inspector_reset_before_test) && mxt.reset().code == ResetCode::in_bootloader) {
     return {TestResult::PASS, "In bootloader (will upgrade)", "PASS\n"};

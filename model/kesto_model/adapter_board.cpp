@@ -29,7 +29,9 @@ PYBIND11_MODULE(adapter_board, handle) {
   const Default mxt{"mxt", std::nullopt};
   const Default delays{"delays", std::nullopt};
 
-  python::Class<AdapterBoard>(m, "AdapterBoard", "The bridge board of one agent. Each call may name another agent.")
+  python::Class<AdapterBoard>(
+      m, "AdapterBoard",
+      "The bridge board of one agent, whose get_adc must run first. Each call may name another agent.")
       .init<AdapterBoard::Agent>(mxt)
       .constant(KESTO_CONSTANT(AdapterBoard, BOARD_NONE))
       .constant(KESTO_CONSTANT(AdapterBoard, BOARD_5055))

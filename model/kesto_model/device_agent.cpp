@@ -46,7 +46,8 @@ PYBIND11_MODULE(device_agent, handle) {
       .field("_engine", &DeviceAgent::engine);
 
   agent
-      .method("run", &DeviceAgent::run, "Runs command words and leaves their lines in msg; always true.", "base_args",
+      .method("run", &DeviceAgent::run,
+              "Runs command words and leaves their lines in msg; always true. timeout stops no command.", "base_args",
               "timeout", Default{"parse_message", false})
       .method("find_keyword", &DeviceAgent::find_keyword, "Whether a line of msg holds the text, in any letter case.",
               "keyword")
@@ -54,7 +55,9 @@ PYBIND11_MODULE(device_agent, handle) {
       .method("read_live_slave_address", &DeviceAgent::read_live_slave_address,
               "The bus address at which the controller answers (0 without a bridge board), or None.");
 
-  agent.method("is_bridge_board", &DeviceAgent::is_bridge_board, "Whether the open device calls itself a bridge board.")
+  agent
+      .method("is_bridge_board", &DeviceAgent::is_bridge_board,
+              "Whether QVR_OpenDevice names a bridge board, which the tool's text never does: ask AdapterBoard.")
       .method("clear_current_chip_info", &DeviceAgent::clear_current_chip_info,
               "Forgets the chip's identity and its frames.")
       .method("get_chip_basic_information", &DeviceAgent::get_chip_basic_information,
@@ -85,7 +88,9 @@ PYBIND11_MODULE(device_agent, handle) {
       .static_method("_parse_hex_bytes", DeviceAgent::parse_hex_bytes,
                      "The bytes of hexadecimal numbers between blanks.", "s");
 
-  agent.method("reset", &DeviceAgent::reset, "Resets the controller and waits for it; returns (ok, code).")
+  agent
+      .method("reset", &DeviceAgent::reset,
+              "Resets the controller and waits for it; returns (ok, code): 0 done, 1 no device, 4 no answer.")
       .method("calib", &DeviceAgent::calib, "Commands a calibration; true when it was acknowledged.")
       .method("backup", &DeviceAgent::backup, "Has the configuration stored; true when that was acknowledged.",
               Default{"code", std::nullopt})
@@ -101,8 +106,10 @@ PYBIND11_MODULE(device_agent, handle) {
   agent.method("fw_upgrade", &DeviceAgent::fw_upgrade, "Flashes the controller; returns (ok, text).", "enc_path")
       .method("fw_upgrade_bridge", &DeviceAgent::fw_upgrade_bridge,
               "Flashes a device that is in its bootloader; returns (ok, text).", "enc_path")
-      .method("load_xcfg", &DeviceAgent::load_xcfg, "Loads and stores a configuration file; true when that succeeded.",
-              "xcfg_path", Default{"verify", false}, Default{"keep", false})
+      .method(
+          "load_xcfg", &DeviceAgent::load_xcfg,
+          "Loads and stores a configuration file; true when that succeeded. verify checks nothing, and cancels keep.",
+          "xcfg_path", Default{"verify", false}, Default{"keep", false})
       .method("read_xcfg", &DeviceAgent::read_xcfg, "Saves the chip's configuration; true when that succeeded.",
               "xcfg_path")
       .method("write_pidthqa", &DeviceAgent::write_pidthqa,

@@ -120,7 +120,7 @@ PYBIND11_MODULE(device_facts, handle) {
       .method("set_device_index", &AllVariables::set_device_index,
               "Records the device's place at the station, and names its result file after it.", "idx")
       .method("has_real_controller_information", &AllVariables::has_real_controller_information,
-              "Whether both the identity and the layout have been read.")
+              "Whether a family has been read, and the lists of screens and key arrays made.")
       .method("is_bridge_board", &AllVariables::is_bridge_board,
               "Whether the description of the open device names a bridge board.");
 }

@@ -8,8 +8,8 @@ using python::Default;
 PYBIND11_MODULE(line_server, handle) {
   python::Module m(handle, "Line commands for the host, over TCP.");
 
-  python::Class<RemoteControl>(m, "RemoteControl",
-                               "Hands each line of its clients to a handler and frames the replies. It has no login.")
+  python::Class<RemoteControl>(
+      m, "RemoteControl", "Hands each line of its clients to a handler and frames the replies. It checks no password.")
       .constant(KESTO_CONSTANT(RemoteControl, DEFAULT_PORT))
       .constant("DEFAULT_PASSWORD", RemoteControl::default_password())
       .init<Int, CommandHandler, std::optional<std::string>, std::string>(

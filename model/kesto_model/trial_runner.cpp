@@ -53,11 +53,12 @@ PYBIND11_MODULE(trial_runner, handle) {
       .field(KESTO_FIELD(DeviceTest, draw_test_callback))
       .field(KESTO_FIELD(DeviceTest, status_callback))
       .field("_stop", &DeviceTest::stop)
-      .method("run_all_test", &DeviceTest::run_all_test, "Runs the items in their order; setting _stop skips the rest.")
+      .method("run_all_test", &DeviceTest::run_all_test,
+              "Runs the items in their order. While _stop is set, only the external ones and 38 to 41 run.")
       .method("abort_rest", &DeviceTest::abort_rest,
-              "Marks ABORT the enabled items from this index on that have no verdict.", "from_idx")
+              "Marks ABORT the enabled items from this index on that have no verdict, but never 38 to 41.", "from_idx")
       .method("get_overall_result", &DeviceTest::get_overall_result,
-              "PASS when the last run was whole and no enabled item failed; else FAIL.")
+              "FAIL when an enabled item failed or the last run was broken off; else PASS, also before any run.")
       .method("set_conclusion", &DeviceTest::set_conclusion, "Writes an item's record and tells status_callback.",
               "idx", "result", "message", "remark")
       .method("get_reference", &DeviceTest::get_reference,
@@ -73,7 +74,8 @@ PYBIND11_MODULE(trial_runner, handle) {
   for (Int idx = 0; idx < item_count; ++idx) {
     const TestItem& item = test_items[idx];
     if (item.method == nullptr) continue;
-    const std::string doc = fmt::format("Runs item {}, {}; false when it fails.", idx, item.name);
+    const char* const outcome = item.measures() ? "false when it fails" : "it measures nothing";
+    const std::string doc = fmt::format("Runs item {}, {}; {}.", idx, item.name, outcome);
     test.method(
         item.method, [idx](const DeviceTest& self) { return self.run_item(idx); }, doc.c_str());
   }

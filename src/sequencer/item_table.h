@@ -31,6 +31,8 @@ struct TestItem {
   std::string_view name;
   Conclusion (Inspection::*test)() const = nullptr;  // Null for the four items of the self test.
   const char* method = nullptr;                      // The host's name for it, unless that takes arguments.
+
+  bool measures() const { return test != &Inspection::pass_unmeasured && test != &Inspection::dynamic_setting; }
 };
 
 // The position is the item's index, here and in the profile's TEST_SECTION.

@@ -5,7 +5,7 @@ import weakref
 
 import pytest
 from model.kesto_model.device_facts import AllVariables, ScreenVariables
-from model.kesto_model.node_frame import NodeFrame
+from model.kesto_model.node_frame import NodeFrame, NodeFrameType, ScreenIndexType
 
 from support import run_host
 
@@ -67,16 +67,50 @@ def test_an_exception_of_the_host_comes_back_as_the_same_object():
     assert caught.value is raised
 
 
-@pytest.mark.parametrize("base", [AllVariables, type("Derived", (AllVariables,), {})])
+class Derived(AllVariables):
+    pass
+
+
+class DerivedWithSlots(AllVariables):
+    __slots__ = ("note",)
+
+
+with_the_hosts_subclasses = pytest.mark.parametrize("base", [AllVariables, Derived, DerivedWithSlots])
+
+
+@with_the_hosts_subclasses
 def test_cycles_through_fields_and_the_hosts_own_attributes_are_collected(base):
     av, screen = base(), ScreenVariables()
     av.ScreenList.append(screen)
-    screen.owner = av
+    screen.owner = av.itself = av
     av.DescendantVars["method"] = av.is_bridge_board
     alive = weakref.ref(av)
     del av, screen
     gc.collect()
     assert alive() is None
+
+
+@with_the_hosts_subclasses
+def test_a_collection_spares_the_attributes_that_the_host_still_holds(base):
+    av = base()
+    av.itself, av.note = av, "kept"
+    attributes = vars(av)
+    del av
+    gc.collect()
+    assert attributes["itself"].note == "kept"
+
+
+def test_the_finalizer_of_a_replaced_record_finds_the_new_one_in_its_place(agent):
+    seen = []
+
+    def read_a_node():
+        agent.all_vars.QVR_ChipX = agent.all_vars.QVR_ChipY = 1
+        agent.sensor.Touch_Delta = [[7]]
+        seen.append(agent.get_node_frame(NodeFrameType.Delta, 0, 0, 0, ScreenIndexType.ScreenAll))
+
+    weakref.finalize(agent.sensor, read_a_node)
+    agent.clear_current_chip_info()
+    assert seen == [(True, 7)]
 
 
 def test_the_host_exits_cleanly_while_daemon_threads_are_inside_calls_into_python():

@@ -26,7 +26,7 @@ void write_file(const Path& path, ByteView content);
 // Writes "<path>.tmp" and renames it over `path`, so that a failure leaves the old file whole.
 void replace_file(const Path& path, ByteView content);
 
-// Appends in one write, with the platform's line ends.
+// Appends with the platform's line ends, and creates the file when it is absent.
 void append_text(const Path& path, std::string_view text);
 
 // A file that is absent or cannot be removed is no error.

@@ -65,7 +65,7 @@ std::vector<HidInterface> control_interfaces(std::span<const HidInterface> inter
 
   auto controls = all_of_kind(others, is_vendor_page_with_output);
   if (controls.empty()) controls = all_of_kind(others, has_output);
-  std::ranges::stable_partition(controls, is_bridge_pid, &HidInterface::pid);
+  std::stable_partition(controls.begin(), controls.end(), [](const auto& entry) { return is_bridge_pid(entry.pid()); });
 
   listed.insert(listed.end(), controls.begin(), controls.end());
   if (listed.empty()) listed.assign(interfaces.begin(), interfaces.end());

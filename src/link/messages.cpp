@@ -1,8 +1,5 @@
 #include "link/mxt_bridge.h"
 
-#include <algorithm>
-#include <ranges>
-
 #include "python/clock.h"
 #include "records/object_types.h"
 
@@ -63,12 +60,12 @@ std::vector<Bytes> MxtBridge::collect_messages(double duration_s, const std::opt
 
 Int MxtBridge::get_config_crc() const {
   report_all();
-  const auto messages = collect_messages(2.0, ObjectTypes::of({t6_command_processor}), default_poll_ms);
-  for (const Bytes& message : std::views::reverse(messages)) {
-    if (message.size() >= checksum_offset + checksum_size)
-      return little_endian(message, checksum_offset, checksum_size);
+  Int latest = -1;
+  for (const Bytes& message : collect_messages(2.0, ObjectTypes::of({t6_command_processor}), default_poll_ms)) {
+    if (message.size() < checksum_offset + checksum_size) continue;
+    latest = little_endian(message, checksum_offset, checksum_size);
   }
-  return -1;
+  return latest;
 }
 
 }  // namespace kesto

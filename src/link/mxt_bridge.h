@@ -58,7 +58,8 @@ class MxtBridge {
 
   // --- connection.cpp
 
-  // Opens the first interface of the chosen device behind which a controller gives a sound information block.
+  // Opens the first interface of the chosen device behind which a controller gives a sound information block. A hint
+  // that has never named a device is passed over; one that has, and names none now, fails.
   bool connect(std::string_view port_hint);
   // Opens the device that `connect` would choose and asks nothing of its controller, which may have no power.
   bool open_board(std::string_view port_hint);

@@ -1,6 +1,7 @@
 #include "loaders/xcfg_file.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <map>
 #include <optional>

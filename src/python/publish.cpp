@@ -1,6 +1,7 @@
 #include "python/publish.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "python/dict.h"
 
@@ -25,6 +26,13 @@ void deallocate(PyObject* self) {
   pybind11::detail::pybind11_object_dealloc(self);
 }
 
+// A subclass of the host's takes the instance's dictionary for its own, and shows it to the collector itself.
+bool subclass_owns_dictionary(PyObject* self) {
+  const PyTypeObject* ours = Py_TYPE(self);
+  while (ours->tp_dealloc != deallocate) ours = ours->tp_base;
+  return Py_TYPE(self)->tp_dictoffset != ours->tp_dictoffset;
+}
+
 }  // namespace
 
 namespace detail {
@@ -44,7 +52,10 @@ void make_collectable(PyHeapTypeObject* type, traverseproc traverse, inquiry cle
 }
 
 int traverse_instance(PyObject* self, visitproc visit, void* arg) {
-  return pybind11::detail::pybind11_traverse(self, visit, arg);
+  if (!subclass_owns_dictionary(self)) return pybind11::detail::pybind11_traverse(self, visit, arg);
+  // Shown twice, the dictionary would be miscounted: kept for ever, or emptied while it is in use.
+  Py_VISIT(Py_TYPE(self));
+  return 0;
 }
 
 int clear_instance(PyObject* self) { return pybind11::detail::pybind11_clear(self); }

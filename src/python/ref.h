@@ -53,7 +53,7 @@ class Ref {
   };
 
   explicit Ref(const Object& object)
-      : object_(object), native_(static_cast<T*>(detail::published<T>().native(object))) {}
+      : native_(static_cast<T*>(detail::published<T>().native(object))), object_(object) {}
 
   // A new instance, made as Python would make it. The module that publishes T must be loaded.
   template <class... Arguments>
@@ -79,8 +79,9 @@ class Ref {
   const Object& object() const { return object_; }
 
  private:
-  Object object_;
+  // In this order, so that an assignment is complete when the old object goes: its finalizer may use this Ref.
   T* native_;
+  Object object_;
 };
 
 }  // namespace kesto::python

@@ -1,6 +1,7 @@
 #include "records/message_line.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace kesto {
 namespace {

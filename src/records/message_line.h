@@ -1,6 +1,7 @@
 // A controller message as a line of text, in which form it travels from the tool to the agent and its callers:
-// "T", the sender's object type in three digits, then the message's bytes, report id first, as in "T006 01 00 12 34
-// 56".
+// "T", the sender's object type in three digits, then the message's bytes, report id first.
+//
+//   T006 01 00 12 34 56
 #pragma once
 
 #include <string>

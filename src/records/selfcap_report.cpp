@@ -1,6 +1,7 @@
 #include "records/selfcap_report.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>

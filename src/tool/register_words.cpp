@@ -1,6 +1,7 @@
 #include "tool/words.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <stdexcept>
 #include <utility>

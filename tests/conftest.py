@@ -1,5 +1,6 @@
 """Fixtures that every test file shares."""
 
+import gc
 import itertools
 
 import pytest
@@ -10,6 +11,7 @@ from rig import Rig
 from sim import Station, usb
 from sim.clock import VirtualClock
 from support import ScriptedEngine
+from surface import Host
 
 # The same examples on every machine, and no verdict that depends on how busy it is.
 settings.register_profile(
@@ -78,3 +80,11 @@ def rig_up(plug, tmp_path):
 def rig(rig_up):
     """A `Rig` on a sound, configured small panel."""
     return rig_up()
+
+
+@pytest.fixture
+def host(rig, tmp_path, monkeypatch):
+    """A `Host` on the rig, in a current directory of its own."""
+    monkeypatch.chdir(tmp_path)
+    yield Host(rig)
+    gc.collect()  # The finalizers of what a test has left run now, and not in the next test.

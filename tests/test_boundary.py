@@ -113,6 +113,19 @@ def test_the_finalizer_of_a_replaced_record_finds_the_new_one_in_its_place(agent
     assert seen == [(True, 7)]
 
 
+def test_a_long_chain_of_instances_is_freed_without_overflowing_the_stack():
+    run_host(
+        """
+        from model.kesto_model.adapter_board import AdapterBoard
+
+        chain = None
+        for _ in range(200_000):
+            chain = AdapterBoard(chain)
+        del chain
+        """
+    )
+
+
 def test_the_host_exits_cleanly_while_daemon_threads_are_inside_calls_into_python():
     for _ in range(10):
         run_host(

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "base/cleanup.h"
 #include "records/selfcap_report.h"
@@ -36,8 +35,7 @@ std::optional<std::string_view> capture_word(NodeFrameType kind) {
 
 }  // namespace
 
-// The old store goes last: with it go the host's attributes, whose finalizers may read nodes.
-void DeviceAgent::drop_frames() { const auto old_store = std::exchange(sensor, python::Ref<NodeFrame>::make()); }
+void DeviceAgent::drop_frames() { sensor = python::Ref<NodeFrame>::make(); }
 
 // Agents of different indexes or ports can share a work directory.
 Path DeviceAgent::unique_tmp_name() const {

@@ -23,7 +23,10 @@ void translate(std::exception_ptr thrown) {  // NOLINT(*-value-param): pybind11 
 // pybind11 leaves an instance with the collector while its fields are destroyed, which can start a collection.
 void deallocate(PyObject* self) {
   PyObject_GC_UnTrack(self);
+  // Frees a long chain of instances, each held in a field of the next, without a stack frame for every link.
+  Py_TRASHCAN_BEGIN(self, deallocate);
   pybind11::detail::pybind11_object_dealloc(self);
+  Py_TRASHCAN_END
 }
 
 // A subclass of the host's takes the instance's dictionary for its own, and shows it to the collector itself.
@@ -32,6 +35,18 @@ bool subclass_owns_dictionary(PyObject* self) {
   while (ours->tp_dealloc != deallocate) ours = ours->tp_base;
   return Py_TYPE(self)->tp_dictoffset != ours->tp_dictoffset;
 }
+
+// Derived only to reach the protected `dispatcher`.
+struct GuardedFunction : pybind11::cpp_function {
+  static PyObject* dispatch(PyObject* self, PyObject* arguments, PyObject* keywords) {
+    try {
+      return dispatcher(self, arguments, keywords);
+    } catch (pybind11::error_already_set& error) {
+      error.restore();
+      return nullptr;
+    }
+  }
+};
 
 }  // namespace
 
@@ -45,10 +60,18 @@ std::string docstring(const char* name, std::initializer_list<std::string> param
   return fmt::format("{}({})\n--\n\n{}", name, fmt::join(parameters, ", "), doc);
 }
 
+void guard_dispatch(pybind11::handle scope, const char* name) {
+  const pybind11::object call = scope.attr(name);
+  auto* const function = reinterpret_cast<PyCFunctionObject*>(pybind11::detail::get_function(call).ptr());
+  function->m_ml->ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(GuardedFunction::dispatch));
+}
+
 void make_collectable(PyHeapTypeObject* type, traverseproc traverse, inquiry clear) {
   type->ht_type.tp_traverse = traverse;
   type->ht_type.tp_clear = clear;
   type->ht_type.tp_dealloc = deallocate;
+  // Were it only inherited, pickle's protocols 0 and 1 would make an instance of pybind11's base class, which aborts.
+  type->ht_type.tp_new = pybind11::detail::pybind11_object_new;
 }
 
 int traverse_instance(PyObject* self, visitproc visit, void* arg) {

@@ -128,6 +128,10 @@ std::string parameter_text(const Default& parameter);
 // A docstring that begins with the signature, in the form that the interpreter reads.
 std::string docstring(const char* name, std::initializer_list<std::string> parameters, const char* doc);
 
+// pybind11 ends the process when it cannot word its complaint about a keyword, as for one with a lone surrogate. After
+// this, the call of that name raises instead.
+void guard_dispatch(pybind11::handle scope, const char* name);
+
 // The object that a field holds, for the collector; null for a field of plain C++.
 template <class Field>
 PyObject* object_in(const Field& field) {
@@ -185,6 +189,7 @@ class Module {
     module_.def(name, detail::wrap_function<sizeof...(Names)>(function, detail::ParametersOf<Function>()),
                 detail::docstring(name, {detail::parameter_text(parameters)...}, doc).c_str(),
                 detail::annotation(parameters)...);
+    detail::guard_dispatch(module_, name);
     return *this;
   }
 
@@ -216,6 +221,7 @@ class Class {
     class_.def(pybind11::init(construct),
                detail::docstring("__init__", {"self", detail::parameter_text(parameters)...}, "").c_str(),
                detail::annotation(parameters)...);
+    detail::guard_dispatch(class_, "__init__");
     return *this;
   }
 
@@ -242,6 +248,7 @@ class Class {
     class_.def(name, detail::wrap_method<T, sizeof...(Names)>(function, detail::ParametersOf<Function>()),
                detail::docstring(name, {"self", detail::parameter_text(parameters)...}, doc).c_str(),
                detail::annotation(parameters)...);
+    detail::guard_dispatch(class_, name);
     return *this;
   }
 
@@ -250,6 +257,7 @@ class Class {
     class_.def_static(name, detail::wrap_function<sizeof...(Names)>(function, detail::ParametersOf<Function>()),
                       detail::docstring(name, {detail::parameter_text(parameters)...}, doc).c_str(),
                       detail::annotation(parameters)...);
+    detail::guard_dispatch(class_, name);
     return *this;
   }
 

@@ -301,7 +301,7 @@ def test_each_screen_and_then_each_key_array_has_a_line(plug, run):
     ],
 )
 def test_an_area_has_a_line_only_when_enough_of_it_was_read(station, run, type_, count, text):
-    station.inject(Short(2 + count), when=station.reads(type_))
+    station.inject(Short(2 + count), when=station.reads(type_), times=2)
     lines = {line.split()[0]: line for line in run("-activearea")}
     assert set(lines) == {"T100", "T15"} - (set() if text else {f"T{type_}"})
     assert text is None or text in lines[f"T{type_}"]

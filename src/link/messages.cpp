@@ -1,5 +1,7 @@
 #include "link/mxt_bridge.h"
 
+#include <utility>
+
 #include "python/clock.h"
 #include "records/object_types.h"
 
@@ -44,13 +46,17 @@ std::vector<Bytes> MxtBridge::collect_messages(double duration_s, const std::opt
 
   const bool single_pass = duration_s <= 0;
   const python::Seconds poll_interval(poll_ms / 1000.0);
-  const python::Seconds end = python::now() + python::Seconds(duration_s);
+  python::Seconds end = python::now() + python::Seconds(duration_s);
+  bool prolonged = false;
   do {
     const auto count = get_message_count();
     if (!count) {
       if (!take_message()) python::sleep(poll_interval);
     } else if (*count > 0) {
-      for (Int i = 0; i < *count; ++i) take_message();
+      for (Int i = 0; i < *count; ++i) {
+        // A message cannot be read twice, but a ghost touch or a noise level is reported again, given the time.
+        if (!take_message() && !std::exchange(prolonged, true)) end = python::now() + python::Seconds(duration_s);
+      }
     } else if (!single_pass) {
       python::sleep(poll_interval);
     }

@@ -99,6 +99,7 @@ class MxtBridge {
   std::optional<Int> get_message_count() const;
   std::optional<Bytes> read_one_message() const;
   // Polls for the whole duration, or once when it is 0. Messages of other objects are read and dropped.
+  // The duration starts over, once, when a message that the controller has counted does not arrive whole.
   std::vector<Bytes> collect_messages(double duration_s, const std::optional<ObjectTypes>& obj_types,
                                       double poll_ms) const;
   Int get_config_crc() const;  // -1 when the controller reports none.

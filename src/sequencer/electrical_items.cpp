@@ -57,12 +57,18 @@ bool has_stuck_message(const std::vector<std::string>& lines) {
   return run == stuck_message_run;
 }
 
+// No reading passes for a board that cannot read the line, so one that was merely lost is asked for again.
+std::optional<Int> read_chg(const AgentHandle& mxt) {
+  const std::optional<Int> level = mxt.get_chg();
+  return level ? level : mxt.get_chg();
+}
+
 // A message that arrived just after the last read asserts the line too, so it gets a second chance.
 bool chg_stays_asserted(const AgentHandle& mxt) {
-  if (mxt.get_chg() != chg_asserted) return false;
+  if (read_chg(mxt) != chg_asserted) return false;
   mxt.read_messages(drain_messages);
   python::sleep(chg_settling_time);
-  return mxt.get_chg() == chg_asserted;
+  return read_chg(mxt) == chg_asserted;
 }
 
 }  // namespace
@@ -105,7 +111,7 @@ Conclusion Inspection::int_test() const {
   mxt.read_messages(drain_messages);
   request_status_messages();
   python::sleep(chg_settling_time);
-  const std::optional<Int> while_pending = mxt.get_chg();
+  const std::optional<Int> while_pending = read_chg(mxt);
 
   mxt.clear_messages();
   mxt.read_messages("-mt*=1");

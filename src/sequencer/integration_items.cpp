@@ -7,6 +7,7 @@
 
 #include "records/message_line.h"
 #include "records/object_types.h"
+#include "tool/tool_lines.h"
 
 namespace kesto {
 namespace {
@@ -63,8 +64,11 @@ Conclusion Inspection::false_trigger() const {
 Conclusion Inspection::noise_level() const {
   mxt.clear_messages();
   const Int duration = xml.get(setting::noise_timeout);
-  mxt.run_with_messages({write_word(t72_noise_suppression, 0), "FF", fmt::format("-mt*={}", duration)},
-                        checked_add(duration, 5));
+  const Words listen{write_word(t72_noise_suppression, 0), "FF", fmt::format("-mt*={}", duration)};
+  const Int timeout = checked_add(duration, 5);
+  mxt.run_with_messages(listen, timeout);
+  // Without that write the controller reports no noise, however much there is.
+  if (mxt.find_keyword(tool_line::write_failed)) mxt.run_with_messages(listen, timeout);
   // A panel that is gone is as silent as a perfect one.
   if (!mxt.find_keyword(message_report_start) || !mxt.read_live_slave_address()) return fail("Chip not responding");
 

@@ -3,12 +3,14 @@
 #include "base/cleanup.h"
 #include "python/clock.h"
 #include "records/object_types.h"
+#include "tool/tool_lines.h"
 
 namespace kesto {
 namespace {
 
 constexpr int capture_attempts = 5;
 constexpr python::Seconds retry_pause{1.0};
+constexpr Int write_timeout = 10;
 
 constexpr Int t100_gain = 28;
 constexpr Int t100_dx_gain = 29;
@@ -19,7 +21,6 @@ class MeasuringState {
  public:
   explicit MeasuringState(const AgentHandle& mxt) : mxt_(mxt) {}
 
-  const Words& words() const { return words_; }
   void add(const Words& more) { words_.insert(words_.end(), more.begin(), more.end()); }
 
   // The byte as it is now; nothing when it cannot be read.
@@ -28,6 +29,13 @@ class MeasuringState {
     if (!data || data->empty()) return std::nullopt;
     saved_.push_back({type, offset, instance, *data});
     return data->front();
+  }
+
+  // At the wrong charge time a cracked line reads as sound, so writes that were not acknowledged are sent once more.
+  void enter() const {
+    mxt_.run(words_, write_timeout);
+    if (!mxt_.find_keyword(tool_line::write_ok) || mxt_.find_keyword(tool_line::write_failed))
+      mxt_.run(words_, write_timeout);
   }
 
   void restore() const {
@@ -112,7 +120,7 @@ bool Inspection::get_reference(NodeFrameType datatype, const std::string& var_na
   const auto capture = [&] {
     for (int attempt = 0; attempt < capture_attempts; ++attempt) {
       if (attempt > 0) python::sleep(retry_pause);
-      mxt.run(state.words(), 10);
+      state.enter();
       if (!xml.get(setting::inspector_disable_calibrate)) mxt.calib();
       if (mxt.collect_sensor(datatype, 1, screen)) return true;
     }

@@ -38,6 +38,12 @@ constexpr std::array<AreaObject, 2> area_objects{{
     {t15_key_array, 11, 8, t15_line},
 }};
 
+std::optional<std::string> read_line(const BridgeHandle& bridge, const AreaObject& object, Int instance) {
+  const auto data = bridge.read_object(object.type, 0, object.bytes_read, instance);
+  if (!data || data->size() < object.bytes_needed) return std::nullopt;
+  return object.line(instance, *data);
+}
+
 }  // namespace
 
 void do_activearea(InprocTool& tool, const Command& /*command*/) {
@@ -45,8 +51,10 @@ void do_activearea(InprocTool& tool, const Command& /*command*/) {
   for (const AreaObject& object : area_objects) {
     const Int instances = tool.bridge.object_instances(object.type);
     for (Int instance = 0; instance < instances; ++instance) {
-      const auto data = tool.bridge.read_object(object.type, 0, object.bytes_read, instance);
-      if (data && data->size() >= object.bytes_needed) tool.emit(object.line(instance, *data));
+      auto line = read_line(tool.bridge, object, instance);
+      // An area without a line counts as switched off, and would go untested.
+      if (!line) line = read_line(tool.bridge, object, instance);
+      if (line) tool.emit(*line);
     }
   }
 }

@@ -46,7 +46,7 @@ Bytes to_values(std::span<const std::string> words) {
 }
 
 std::string_view write(const InprocTool& tool, Int address, std::span<const std::string> words) {
-  return tool.bridge.write_register(address, to_values(words)) ? tool_line::write_ok : "WFAIL";
+  return tool.bridge.write_register(address, to_values(words)) ? tool_line::write_ok : tool_line::write_failed;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace kesto::tool_line {
 inline constexpr std::string_view no_device = "Cannot find alive device";
 inline constexpr std::string_view protocol = "Protocol: OBP";
 inline constexpr std::string_view write_ok = "WOK";
+inline constexpr std::string_view write_failed = "WFAIL";
 inline constexpr std::string_view reset_done = "reset successfully";
 inline constexpr std::string_view calibrated = "Calibrated";
 inline constexpr std::string_view backup_done = "Backup done";

@@ -20,7 +20,7 @@ CXX_SOURCES = $(shell find model src tools -name '*.cpp' -o -name '*.h')
 
 # $(call cmake_build,<directory>,<options>). Warnings are errors in CI.
 define cmake_build
-	@cmake -S . -B $1 -G Ninja --log-level=WARNING -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF) $2 >/dev/null
+	@cmake -S . -B $1 -G Ninja --no-warn-unused-cli -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF) $2 >/dev/null
 	@cmake --build $1
 endef
 

@@ -99,6 +99,7 @@ def test_each_of_nine_regions_has_limits_of_its_own(rig_on, region):
 @pytest.mark.parametrize(
     "border, record",
     [
+        (-(10**9), failed("Fail. Screen 0 region 4 value 16384 out of (20000~27000)")),
         (0, failed("Fail. Screen 0 region 4 value 16384 out of (20000~27000)")),
         (3, failed("Fail. Screen 0 region 0 value 16384 out of (20000~27000)")),
         (4, failed("Fail. Border too large screen 0")),

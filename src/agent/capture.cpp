@@ -35,8 +35,6 @@ std::optional<std::string_view> capture_word(NodeFrameType kind) {
 
 }  // namespace
 
-void DeviceAgent::drop_frames() { sensor = python::Ref<NodeFrame>::make(); }
-
 // Agents of different indexes or ports can share a work directory.
 Path DeviceAgent::unique_tmp_name() const {
   const Int index = all_vars->QVR_DeviceIndex;
@@ -64,8 +62,9 @@ bool DeviceAgent::collect_sensor(NodeFrameType datatype, Int num_frames, Int scr
   const Int touch_screen = is_key_array_only(datatype, screen) ? screen_all : screen;
   const Int frame_count = sensor->parse_binary(raw, datatype, touch_screen, all_vars).frame_count;
   if (frame_count <= 0) return false;
-  if (touch_screen != screen_all && !has_own_frames(datatype))
+  if (touch_screen != screen_all && !has_own_frames(datatype)) {
     cal_statistic(datatype, frame_count, screen, NodeFilter());
+  }
   return true;
 }
 

@@ -135,7 +135,6 @@ class DeviceAgent {
   // Does the work of parse_message, and tells whether the output held a checksum line.
   bool take_in_output();
 
-  void drop_frames();
   Path unique_tmp_name() const;
   // Whether `index` stands for a key array that has no screen of the same number.
   bool is_key_array_only(NodeFrameType datatype, Int index) const;

@@ -67,7 +67,7 @@ void DeviceAgent::clear_current_chip_info() {
   all_vars->QVR_isDetectChip = false;
   all_vars->QVR_isBootloader = false;
   all_vars->bGotUpdatedControllerInfo = false;
-  drop_frames();
+  sensor = python::Ref<NodeFrame>::make();
 }
 
 bool DeviceAgent::get_chip_basic_information() {

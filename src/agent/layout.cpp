@@ -97,7 +97,7 @@ bool DeviceAgent::prepare_fundamental_data() {
   av->QVR_AA_Y_Size = area.y_size;
   if (area.empty()) return false;
 
-  drop_frames();
+  sensor = python::Ref<NodeFrame>::make();
   return table_read;
 }
 

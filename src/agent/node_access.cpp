@@ -48,7 +48,7 @@ NodeRead DeviceAgent::get_node_frame(NodeFrameType datatype, Int off_x, Int off_
   if (!frame || frame->empty()) return {};
 
   if (screen != screen_all && !is_key_array_only(datatype, screen)) {
-    // The frames of an ultra-wide screen have been unfolded to its own size.
+    // An ultra-wide screen is read in its own size, to which its references have been unfolded.
     if (const auto record = all_vars->screen(screen); record->screen_ULTRAWIDEEN) {
       const Area area = record->area();
       if (!area.contains(off_x, off_y)) return {};

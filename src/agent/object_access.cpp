@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "agent/line_patterns.h"
@@ -46,10 +45,7 @@ Bytes DeviceAgent::parse_hex_bytes(std::string_view text) {
 
   Bytes bytes;
   for (const std::string_view piece : tokens(text, " ")) {
-    if (!number.match(trim(piece))) continue;
-    const auto value = parse_hex(piece);
-    if (!value || !is_byte(*value)) throw std::invalid_argument(fmt::format("the value {} is not a byte", piece));
-    bytes.push_back(low_byte(*value));
+    if (number.match(trim(piece))) bytes.push_back(hex_byte(piece));
   }
   return bytes;
 }

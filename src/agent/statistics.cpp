@@ -72,10 +72,12 @@ bool DeviceAgent::cal_statistic(NodeFrameType datatype, Int frame_num, Int scree
     std::tie(data.Max_NoBorder, data.Min_NoBorder, data.Mean_NoBorder, data.Avg_NoBorder, data.Sum_NoBorder,
              data.Cnt_NoBorder) = summarise(std::move(inner_values));
   }
-  if (screen != screen_all && datatype == NodeFrameType::Reference)
+  if (screen != screen_all && datatype == NodeFrameType::Reference) {
     all_vars->screen(screen)->ScreenRefAverage = data.Avg;
-  if (screen != screen_all && datatype == NodeFrameType::Reference2)
+  }
+  if (screen != screen_all && datatype == NodeFrameType::Reference2) {
     all_vars->screen(screen)->ScreenRef2Average = data.Avg;
+  }
   return true;
 }
 

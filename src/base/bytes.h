@@ -45,6 +45,9 @@ inline Bytes to_bytes(ByteView data) { return {data.begin(), data.end()}; }
 
 void append(Bytes& target, ByteView data);
 
+// The hexadecimal number as a byte. Throws std::invalid_argument for any other text.
+Byte hex_byte(std::string_view text);
+
 // One byte for every two hexadecimal digits that stand side by side, from left to right. All else is passed over.
 Bytes hex_pairs(std::string_view text);
 

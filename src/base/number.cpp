@@ -77,7 +77,7 @@ Int truncate(double value) {
 
 Int integer_part(const Number& number) {
   const Int* const integer = std::get_if<Int>(&number);
-  return integer ? *integer : truncate(to_double(number));
+  return integer != nullptr ? *integer : truncate(to_double(number));
 }
 
 Number plus(const Number& number, Int addend) {
@@ -88,9 +88,9 @@ Number plus(const Number& number, Int addend) {
 std::partial_ordering compare(const Number& a, const Number& b) {
   const Int* const integer_a = std::get_if<Int>(&a);
   const Int* const integer_b = std::get_if<Int>(&b);
-  if (integer_a && integer_b) return *integer_a <=> *integer_b;
-  if (integer_a) return compare_mixed(*integer_a, to_double(b));
-  if (integer_b) return 0 <=> compare_mixed(*integer_b, to_double(a));
+  if (integer_a != nullptr && integer_b != nullptr) return *integer_a <=> *integer_b;
+  if (integer_a != nullptr) return compare_mixed(*integer_a, to_double(b));
+  if (integer_b != nullptr) return 0 <=> compare_mixed(*integer_b, to_double(a));
   return to_double(a) <=> to_double(b);
 }
 

@@ -1,6 +1,7 @@
 #include "judge/strokes.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <vector>

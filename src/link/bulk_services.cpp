@@ -29,8 +29,9 @@ std::optional<Bytes> MxtBridge::bulk_command(ByteView payload, std::optional<Int
 // The reply when it begins with `echo` and has at least `least_size` bytes.
 std::optional<Bytes> MxtBridge::bulk_reply(const Bytes& command, const Bytes& echo, std::size_t least_size) const {
   auto reply = bulk_command(command);
-  if (!reply || reply->size() < least_size || !std::ranges::equal(slice(*reply, 0, echo.size()), echo))
+  if (!reply || reply->size() < least_size || !std::ranges::equal(slice(*reply, 0, echo.size()), echo)) {
     return std::nullopt;
+  }
   return reply;
 }
 

@@ -27,8 +27,9 @@ std::optional<Bytes> MxtBridge::read_register(Int addr, Int count) const {
     const Int wanted = std::min(count - std::ssize(data), usable_chunk(max_read));
     const Bytes reply =
         exchange(reg_report_id, memory_command::register_frame(address_after(addr, data.size()), {}, wanted));
-    if (reply.size() < memory_command::reply_header_size || reply[0] != memory_command::status_read_ok)
+    if (reply.size() < memory_command::reply_header_size || reply[0] != memory_command::status_read_ok) {
       return std::nullopt;
+    }
 
     const ByteView chunk = slice(reply, memory_command::reply_header_size, wanted);
     append(data, chunk);

@@ -96,8 +96,9 @@ Outcome FirmwareLoader::download_bridge(const Path& enc_path) const {
   if (frames.empty()) return Outcome::failure(loader_message::file_error);
 
   const auto flash = [&] {
-    if (!bridge.bootloader_mode() && !bridge.connect_bootloader())
+    if (!bridge.bootloader_mode() && !bridge.connect_bootloader()) {
       return Outcome::failure(loader_message::no_bootloader);
+    }
     return flash_frames(bridge, frames, loader_message::bridge_firmware_downloaded);
   };
   return with_cleanup(flash, [&] { bridge.disconnect(); });

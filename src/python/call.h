@@ -15,8 +15,9 @@ namespace kesto::python {
 // A name as a template argument, so that its interned str is made once.
 template <std::size_t size>
 struct Name {
-  consteval Name(const char (&literal)[size]) { std::copy_n(literal, size, text); }  // NOLINT(*-explicit-*)
-  char text[size]{};
+  // NOLINTNEXTLINE(*-explicit-constructor,*-c-arrays): it stands for a string literal
+  consteval Name(const char (&literal)[size]) { std::copy_n(literal, size, text.begin()); }
+  std::array<char, size> text{};
 };
 
 // An argument passed by name: `Keyword{"vid", vendor_id}`. Keywords come last.
@@ -38,7 +39,7 @@ namespace detail {
 
 template <Name name>
 PyObject* interned() {
-  static PyObject* const text = Py_NewRef(Object::adopt(PyUnicode_InternFromString(name.text)).get());
+  static PyObject* const text = Py_NewRef(Object::adopt(PyUnicode_InternFromString(name.text.data())).get());
   return text;
 }
 
@@ -79,7 +80,7 @@ Object import_module(PyObject* name);
 
 // callable(arguments...)
 template <class Result, class... Arguments>
-Result call(Object callable, const Arguments&... arguments) {  // NOLINT(*-value-param): held for the whole call
+Result call(Object callable, const Arguments&... arguments) {  // By value: held for the whole call
   return detail::invoke<Result>(PyObject_Vectorcall, callable, arguments...);
 }
 
@@ -92,19 +93,19 @@ Result call_method(const Object& object, const Arguments&... arguments) {
 
 // object.name
 template <class Result, Name name>
-Result get_attribute(Object object) {  // NOLINT(*-value-param): held for the whole call
+Result get_attribute(Object object) {  // By value: held for the whole call
   return from_python<Result>(Object::adopt(enter(PyObject_GetAttr, object.get(), detail::interned<name>())));
 }
 
 // object.name = value
 template <Name name, class T>
-void set_attribute(Object object, const T& value) {  // NOLINT(*-value-param): held for the whole call
+void set_attribute(Object object, const T& value) {  // By value: held for the whole call
   check(enter(PyObject_SetAttr, object.get(), detail::interned<name>(), to_python(value).get()));
 }
 
 // object[key]
 template <class Result, class Key>
-Result get_item(Object object, const Key& key) {  // NOLINT(*-value-param): held for the whole call
+Result get_item(Object object, const Key& key) {  // By value: held for the whole call
   return from_python<Result>(Object::adopt(enter(PyObject_GetItem, object.get(), to_python(key).get())));
 }
 

@@ -55,7 +55,7 @@ Object list_of(std::span<const Object> items) {
 
 Int to_integer(const Object& object) {
   int overflow = 0;
-  const long long value = enter(PyLong_AsLongLongAndOverflow, object.get(), &overflow);
+  const Int value = enter(PyLong_AsLongLongAndOverflow, object.get(), &overflow);
   if (overflow != 0) throw Error(PyExc_OverflowError, "the integer does not fit 64 bits");
   if (value == -1 && PyErr_Occurred() != nullptr) throw Error::fetch();
   return value;

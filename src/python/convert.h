@@ -127,7 +127,7 @@ struct Converter<T> {
     if (!std::in_range<T>(value)) detail::integer_out_of_range(value);
     return static_cast<T>(value);
   }
-  static Object to(T value) { return Object::adopt(PyLong_FromLongLong(static_cast<long long>(value))); }
+  static Object to(T value) { return Object::adopt(PyLong_FromLongLong(static_cast<Int>(value))); }
 };
 
 // An enumeration has a fixed underlying type, and so holds any integer that the host passes, named or not.

@@ -8,7 +8,7 @@
 namespace kesto::python {
 namespace {
 
-void translate(std::exception_ptr thrown) {  // NOLINT(*-value-param): pybind11 fixes the signature
+void translate(std::exception_ptr thrown) {
   try {
     std::rethrow_exception(thrown);
   } catch (const pybind11::error_already_set&) {

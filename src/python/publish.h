@@ -216,7 +216,8 @@ class Class {
   Class& init(const Names&... parameters) {
     static_assert(sizeof...(Names) == sizeof...(Parameters), "name every parameter");
     const auto construct = [](detail::Unconverted<Parameters>... arguments) {
-      return new T(std::make_from_tuple<T>(detail::convert_arguments<Parameters...>(arguments...)));
+      return std::apply([](const auto&... values) { return new T{values...}; },
+                        detail::convert_arguments<Parameters...>(arguments...));
     };
     class_.def(pybind11::init(construct),
                detail::docstring("__init__", {"self", detail::parameter_text(parameters)...}, "").c_str(),

@@ -26,7 +26,7 @@ Object PublishedClass::class_object() const {
   return Object::borrow(reinterpret_cast<PyObject*>(as_registration(registration_)->type));
 }
 
-void* PublishedClass::find_native(PyObject* object) const noexcept {
+void* PublishedClass::find_native(PyObject* object) const {
   const auto* const registration = as_registration(registration_);
   if (PyObject_TypeCheck(object, registration->type) == 0) return nullptr;
 

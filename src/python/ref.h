@@ -18,7 +18,7 @@ class PublishedClass {
   Object class_object() const;
 
   // The C++ part of `object`; null when it is no instance, or its `__init__` has not run.
-  void* find_native(PyObject* object) const noexcept;
+  void* find_native(PyObject* object) const;
 
   // The same, with a TypeError in place of null.
   void* native(const Object& object) const;

@@ -10,7 +10,7 @@ constexpr Int receive_size = 4096;
 
 // A socket reports room only when a good part of what it was given has left. With megabytes in it, a client that reads
 // slowly would look like one that reads nothing.
-constexpr Int send_size = 64 * 1024;
+constexpr Int send_size = 1 << 16;
 
 // How long a client may take no data, or go on sending after a refusal. A receive waits as long at a time, which is
 // what ends it on Windows, where shutting a socket down need not wake the thread that waits on it.

@@ -2,6 +2,7 @@
 #include "sequencer/inspection.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 

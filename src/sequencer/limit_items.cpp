@@ -11,6 +11,9 @@ namespace {
 
 using enum NodeFrameType;
 
+// A negative border widens the centre. At this one it covers any matrix, and a lower one would only take for ever.
+constexpr Int lowest_border = -256;
+
 struct Extremes {
   Int min;
   Int max;
@@ -108,7 +111,7 @@ Conclusion Inspection::signal_limit_ref() const {
 Conclusion Inspection::signal_limit_ref_9region() const {
   for (const Int screen : screens_to_test(setting::sensor_9region_is_screen)) {
     if (!get_full_reference(*this, screen)) return no_reference(screen);
-    const Int border = xml.get(setting::sensor_9region_border, screen);
+    const Int border = std::max(xml.get(setting::sensor_9region_border, screen), lowest_border);
     const Area area = measured_area(Reference, screen);
     if (std::min(area.x_size, area.y_size) <= checked_multiply(2, border)) {
       return fail(fmt::format("Border too large screen {}", screen));

@@ -34,8 +34,9 @@ class MeasuringState {
   // At the wrong charge time a cracked line reads as sound, so writes that were not acknowledged are sent once more.
   void enter() const {
     mxt_.run(words_, write_timeout);
-    if (!mxt_.find_keyword(tool_line::write_ok) || mxt_.find_keyword(tool_line::write_failed))
+    if (!mxt_.find_keyword(tool_line::write_ok) || mxt_.find_keyword(tool_line::write_failed)) {
       mxt_.run(words_, write_timeout);
+    }
   }
 
   void restore() const {

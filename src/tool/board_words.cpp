@@ -90,8 +90,9 @@ void do_set_gpios(InprocTool& tool, const Command& /*command*/) {
 
 void do_get_gpios(InprocTool& tool, const Command& /*command*/) {
   if (!tool.ensure_connected()) return;
-  if (const auto gpios = tool.bridge.get_gpios())
+  if (const auto gpios = tool.bridge.get_gpios()) {
     tool.emit(fmt::format("GPIO readout is 0x{:02X}", fmt::join(*gpios, "")));
+  }
 }
 
 }  // namespace kesto

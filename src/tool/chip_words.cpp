@@ -37,8 +37,9 @@ void do_calib(InprocTool& tool, const Command& /*command*/) {
 
 void do_backup(InprocTool& tool, const Command& command) {
   const auto code = command.value();
-  if (tool.ensure_connected() && tool.bridge.backup(code ? to_int(*code) : t6::backup_value))
+  if (tool.ensure_connected() && tool.bridge.backup(code ? to_int(*code) : t6::backup_value)) {
     tool.emit(tool_line::backup_done);
+  }
 }
 
 void do_checksum(InprocTool& tool, const Command& /*command*/) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <stdexcept>
 #include <utility>
 
 #include "base/pattern.h"
@@ -34,19 +33,10 @@ std::optional<ObjectRegister> locate(InprocTool& tool, const Command& command) {
   return ObjectRegister{*type, *offset, checked_add(start, *offset)};
 }
 
-Bytes to_values(std::span<const std::string> words) {
-  Bytes values;
-  for (const std::string& word : words) {
-    const auto value = parse_hex(word);
-    if (!value || !std::in_range<Byte>(*value))
-      throw std::invalid_argument(fmt::format("the value {} is not a byte", word));
-    values.push_back(low_byte(*value));
-  }
-  return values;
-}
-
 std::string_view write(const InprocTool& tool, Int address, std::span<const std::string> words) {
-  return tool.bridge.write_register(address, to_values(words)) ? tool_line::write_ok : tool_line::write_failed;
+  Bytes values;
+  for (const std::string& word : words) values.push_back(hex_byte(word));
+  return tool.bridge.write_register(address, values) ? tool_line::write_ok : tool_line::write_failed;
 }
 
 }  // namespace

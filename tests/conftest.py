@@ -20,6 +20,11 @@ settings.register_profile(
 settings.load_profile("kesto")
 
 
+def pytest_collection_modifyitems(items):
+    """The fault sweep goes last, where tests are dealt out a few at a time. Earlier, a few workers get all of it."""
+    items.sort(key=lambda item: item.path.name == "test_fault_sweep.py")
+
+
 @pytest.fixture
 def clock():
     """A virtual clock in place of `time.sleep` and `time.monotonic`."""

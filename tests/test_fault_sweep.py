@@ -29,6 +29,7 @@ FAULTS = {
     "error-in-read": lambda: Raised(OSError("read"), in_read=True),
 }
 
+SHARES = 8  # The sweeps of the sound unit are the longest, and are split so that they spread over the cores.
 LONGEST_RUN = 300  # seconds; an undisturbed one takes less than 20
 
 # The sanitizers slow a run severalfold and change no verdict. They see all of the sound unit, and a sample of the rest.
@@ -189,16 +190,18 @@ def places(exchanges):
     return chosen
 
 
-def test_a_sound_unit_that_is_unplugged_at_any_exchange_never_passes(run):
+@pytest.mark.parametrize("share", range(SHARES))
+def test_a_sound_unit_that_is_unplugged_at_any_exchange_never_passes(run, share):
     undisturbed = run(SOUND)
     assert undisturbed.passed
-    everywhere = range(len(undisturbed.station.exchanges))
+    everywhere = range(share, len(undisturbed.station.exchanges), SHARES)
     assert [undisturbed.describe(at) for at in everywhere if run(SOUND, Unplugged(), at).passed] == []
 
 
 @pytest.mark.parametrize("fault", FAULTS)
-def test_a_run_goes_on_to_its_end_after_a_fault_at_any_exchange(run, fault):
-    for at in places(run(SOUND).station.exchanges):
+@pytest.mark.parametrize("share", range(SHARES))
+def test_a_run_goes_on_to_its_end_after_a_fault_at_any_exchange(run, fault, share):
+    for at in places(run(SOUND).station.exchanges)[share::SHARES]:
         assert len(run(SOUND, FAULTS[fault](), at).concluded) == 43
 
 

@@ -330,7 +330,7 @@ def test_a_screen_line_counts_for_an_instance_of_the_listed_object(agent, script
 
 @pytest.mark.parametrize("table", [OSError(), [NO_DEVICE]])
 def test_a_layout_without_its_object_table_is_a_failure(agent, script, table):
-    script(table, [screen_line(100, 0, WIDE)])
+    script(table, table, [screen_line(100, 0, WIDE)])
     assert agent.prepare_fundamental_data() is False
 
 

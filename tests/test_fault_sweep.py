@@ -43,6 +43,7 @@ class Unit:
     item: int | None = None  # the only one that catches its defect
     station: Callable[[], Station] = Station.blank
     barred: tuple[int, ...] = ()  # the items that fail only because that one has
+    enabled: tuple[int, ...] = ()  # in place of all items
     settings: dict[str, dict[str, str]] = field(default_factory=dict)  # in place of the profile's, by element
     strokes: dict[str, tuple] = field(default_factory=dict)  # by drawing test, the only one that the panel reports
 
@@ -99,6 +100,12 @@ DEFECTIVE = {
     "missing-stroke": Unit(39, strokes={"drawing": ((0.05, 0.05), (0.95, 0.95))}),
     "ghost-touch": Unit(40, with_panel(ghost=(0.3, 0.6))),
     "noise": Unit(41, with_panel(noise_level=40)),
+    # With all items enabled, item 28 fails over a layout or a charge time that was not read, and hides what follows.
+    "dead-key-alone": Unit(34, with_panel(open_circuit(1, 7)), enabled=(4, 7, 34)),
+    "cracked-node-alone": Unit(31, with_panel(crack(4, 3, resistance=1.9)), enabled=(4, 7, 31)),
+    "cracked-node-without-a-load": Unit(
+        31, lambda: Station(panel=Panel(flaws=[crack(4, 3, resistance=1.9)])), enabled=(31,)
+    ),
 }
 
 
@@ -159,6 +166,8 @@ def full_run(work_dir, unit, fault=None, at=0, until_failure=False):
         if fault:
             station.inject(fault, at)
         rig = Rig(station, work_dir)
+        if unit.enabled:
+            rig.enable_only(*unit.enabled)
         for path, attributes in unit.settings.items():
             rig.set(path, **attributes)
         rig.test.draw_test_callback = partial(host.judge_drawing, rig.test, draw)

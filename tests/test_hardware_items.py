@@ -4,7 +4,7 @@ import math
 
 import pytest
 
-from rig import NA, NOT_APPLICABLE, PASSED, failed, passed
+from rig import FAIL, NA, NOT_APPLICABLE, PASS, PASSED, failed, passed
 from sim import BOARD_5055, USB5030, Canned, Chip, Defects, Lost, Refused, SelfTestFault
 from sim.faults import Fault
 
@@ -225,6 +225,14 @@ def test_a_silent_self_test_fails_the_enabled_items(rig_up):
     silent = failed("Fail. No self-test response", "No self-test message from chip.")
     assert self_test_records(rig) == {19: NOT_APPLICABLE, 20: silent, 21: NOT_APPLICABLE, 22: silent}
     assert not rig.av.QVR_PinFault
+
+
+def test_the_self_test_of_the_panel_before_does_not_pass_for_this_one(rig):
+    assert rig.enable_only(19).run() == PASS
+    rig.station.defects.self_test_hangs = True
+    rig.station.inject(Refused(), when=rig.station.reads(25), times=math.inf)
+    assert rig.run() == FAIL
+    assert rig.failures() == {19: failed("Fail. No self-test response", "No self-test message from chip.")}
 
 
 # Bus address

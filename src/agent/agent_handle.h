@@ -24,6 +24,7 @@ class AgentHandle : public python::Handle {
 
   auto all_vars() const { return get<python::Ref<AllVariables>, "all_vars">(); }
   auto sensor() const { return get<python::Ref<NodeFrame>, "sensor">(); }
+  auto msg() const { return get<std::vector<std::string>, "msg">(); }
   auto adc() const { return get<python::Dict<std::string, Int>, "adc">(); }
 
   void run(const Words& words, Int timeout) const { call<void, "run">(words, timeout); }

@@ -84,12 +84,18 @@ Area take_active_area(const std::vector<std::string>& lines, const ObjectTableSu
 bool DeviceAgent::prepare_fundamental_data() {
   const python::Ref<AllVariables> av = all_vars;
 
+  // A screen or key array that was not reported counts as switched off and goes untested, so a word gets two tries.
+  const auto try_word = [&](const char* word) {
+    return do_command({word}, usual_timeout) && !find_keyword(tool_line::no_device);
+  };
+  const auto ask = [&](const char* word) { return try_word(word) || try_word(word); };
+
   // Without the table, the counts are those of the panel before this one and the self-test objects a guess.
-  const bool table_read = do_command({"-ot"}, usual_timeout) && !find_keyword(tool_line::no_device);
+  const bool table_read = ask("-ot");
   const ObjectTableSummary table = read_object_table(msg.to_vector());
   take_object_table(table, *av);
 
-  run({"-activearea"}, usual_timeout);
+  ask("-activearea");
   const Area area = take_active_area(msg.to_vector(), table, *av);
   av->QVR_AA_X_Org = area.x_origin;
   av->QVR_AA_Y_Org = area.y_origin;

@@ -16,6 +16,9 @@ inline Pattern line_pattern(std::string_view expression) { return Pattern(expres
 std::optional<Int> find_hex(const Pattern& pattern, std::string_view line);
 std::optional<Int> find_decimal(const Pattern& pattern, std::string_view line);
 
+// The value in a line that shows the first byte of T8.
+std::optional<Int> find_charge_time(std::string_view line);
+
 // Takes the bridge board's bulk level and GPIO word into the record, when the line is the one that tells them.
 void read_bulk_level_line(std::string_view line, AllVariables& av);
 

@@ -39,7 +39,6 @@ std::vector<Int> positions_of(Int object_type, const std::vector<std::string>& l
 }  // namespace
 
 bool DeviceAgent::take_in_output() {
-  static const Pattern charge_time_line = line_pattern(R"(Read Register T8\[0\]:\s+([0-9a-f]+))");
   static const Pattern checksum_line = line_pattern(R"(Configuration checksum in NVM:\s+0x([0-9a-f]+))");
 
   const python::Ref<AllVariables> av = all_vars;
@@ -55,7 +54,7 @@ bool DeviceAgent::take_in_output() {
     if (in_report) {
       in_report = !contains(line, message_report_stop);
       if (in_report && is_message_line(line)) message.append(line);
-    } else if (const auto charge_time = find_hex(charge_time_line, line)) {
+    } else if (const auto charge_time = find_charge_time(line)) {
       av->QVR_ChargeTime = *charge_time;
     } else if (contains(line, message_report_start)) {
       in_report = true;

@@ -41,7 +41,7 @@ Conclusion Inspection::config_load() const {
   mxt.reset();
   // The screens and key arrays are those of the new configuration.
   mxt.prepare_fundamental_data();
-  mxt.get_chip_profile();
+  read_chip_profile();
   return pass("Loaded " + name, "Loaded " + name);
 }
 

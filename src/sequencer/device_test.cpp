@@ -32,6 +32,7 @@ void DeviceTest::run_all_test() {
 }
 
 void DeviceTest::run_sequence() {
+  mxt.clear_messages();  // They may hold the self test of the panel before.
   if (xml.get(setting::inspector_use_one_set_ref)) {
     // The items would take the frames of the panel before for their own.
     const auto store = mxt.sensor();

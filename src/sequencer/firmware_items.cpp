@@ -22,7 +22,7 @@ Conclusion Inspection::load_firmware(bool force) const {
 
   // New firmware may bring another object table.
   mxt.prepare_fundamental_data();
-  mxt.get_chip_profile();
+  read_chip_profile();
   return pass(download.message, download.message);
 }
 

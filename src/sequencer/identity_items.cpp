@@ -6,10 +6,17 @@
 
 #include <algorithm>
 
+#include "agent/line_patterns.h"
 #include "base/text.h"
 #include "records/object_types.h"
 
 namespace kesto {
+
+// Asks again when the charge time did not come: the record would keep an old one, at which a crack can read as sound.
+bool Inspection::read_chip_profile() const {
+  const auto has_charge_time = [](std::string_view line) { return find_charge_time(line).has_value(); };
+  return (mxt.get_chip_profile() && std::ranges::any_of(mxt.msg(), has_charge_time)) || mxt.get_chip_profile();
+}
 
 Conclusion Inspection::inspector_options() const {
   // With a file that is missing or holds no profile every item is off, and the panel would pass untested.
@@ -18,7 +25,7 @@ Conclusion Inspection::inspector_options() const {
   if (xml.get(setting::inspector_reset_before_test) && mxt.reset().code == ResetCode::in_bootloader) {
     return {TestResult::PASS, "In bootloader (will upgrade)", "PASS\n"};
   }
-  if (!mxt.get_chip_profile() && !av->QVR_isBootloader) {
+  if (!read_chip_profile() && !av->QVR_isBootloader) {
     // The record may still describe the panel before this one.
     mxt.clear_current_chip_info();
     mxt.get_chip_basic_information();

@@ -42,6 +42,7 @@ class Inspection {
   Conclusion external_app() const { return not_applicable(); }
 
   // --- identity_items.cpp
+  bool read_chip_profile() const;
   Conclusion inspector_options() const;
   Conclusion ic_version_check() const;
   Conclusion device_information() const;

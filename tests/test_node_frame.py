@@ -103,7 +103,10 @@ def test_held_frames_survive_the_next_decode_and_share_nothing():
     assert (held, store.Touch_Ref) == ([NODES], [[7] * 6])
 
 
-@pytest.mark.parametrize("raw, screen", [(b"\x10\x02\x03", ALL), (record(), 1), (record(), -2), (record(), 0)])
+@pytest.mark.parametrize(
+    "raw, screen",
+    [(b"\x10\x02\x03", ALL), (record(), 1), (record(), -2), (record(code=23), -2), (b"", -2), (record(), 0)],
+)
 def test_a_refused_decode_stores_nothing(raw, screen):
     store = NodeFrame()
     with pytest.raises(IndexError):

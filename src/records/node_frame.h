@@ -70,7 +70,7 @@ struct NodeFrame {
   Nodes Selfcap_SingleEndDeltaY;
 
   // Decodes a capture file into the fields of `datatype`. The chip record is needed only for the references of one
-  // screen, which may have to be unfolded. When it throws, nothing has been stored.
+  // screen, which may have to be unfolded. A screen index below -1 is refused. When it throws, nothing has been stored.
   Decoded parse_binary(ByteView raw, NodeFrameType datatype, Int screen_idx,
                        const std::optional<python::Ref<AllVariables>>& all_vars);
 

@@ -8,6 +8,7 @@ from model.kesto_model.profile_config import ProfileConfig
 
 from rig import ABORT, EXAMPLES, FAIL, NOT_APPLICABLE, PASS, PASSED, failed, passed
 from sim import FIRMWARE, OLD_FIRMWARE, Chip, Defects, Refused, Station, checksum, xcfg_file
+from surface import StandIn
 
 FILES = "CHIP_DefaultProfile"
 NO_CHIP = failed("No chip detected", "No chip.")
@@ -86,6 +87,21 @@ def test_a_file_without_a_profile_fails_the_run(rig, tmp_path):
 def test_the_chip_id_check_compares_the_ids_that_the_profile_names(rig_up, chip, settings, ids, good):
     record = rig_up(chip=chip).set("CHIP_ICVersion", **settings).item(2)
     assert record == (passed(f"Pass. {ids}", ids) if good else failed(f"Fail. {ids}", ids))
+
+
+def test_the_chip_id_check_asks_every_switched_on_comparison_in_turn(rig_up):
+    rig = rig_up(chip=Chip(family=0x0B, variant=0x1C)).set("CHIP_ICVersion", CheckRevision=True)
+    asked = []
+    rig.test.xml = StandIn(rig.profile, asked.append)
+    assert rig.item(2)[0] == FAIL
+    assert [name for name in asked if name.startswith("ic_")] == [
+        "ic_check_family",
+        "ic_family_id",
+        "ic_check_variant",
+        "ic_variant_id",
+        "ic_check_revision",
+        "ic_revision_id",
+    ]
 
 
 @pytest.mark.parametrize(

@@ -43,11 +43,11 @@ Conclusion Inspection::ic_version_check() const {
   const std::string ids =
       fmt::format("FID:{:02X} VID:{:02X} RID:{:02X}", av->QVR_FamilyID, av->QVR_VariantID, av->QVR_RevisionID);
 
-  if (differs(setting::ic_check_family, setting::ic_family_id, av->QVR_FamilyID) ||
-      differs(setting::ic_check_variant, setting::ic_variant_id, av->QVR_VariantID) ||
-      differs(setting::ic_check_revision, setting::ic_revision_id, av->QVR_RevisionID)) {
-    return fail(ids, ids);
-  }
+  // Each check asks the profile, whether or not an earlier one has failed.
+  const bool family_differs = differs(setting::ic_check_family, setting::ic_family_id, av->QVR_FamilyID);
+  const bool variant_differs = differs(setting::ic_check_variant, setting::ic_variant_id, av->QVR_VariantID);
+  const bool revision_differs = differs(setting::ic_check_revision, setting::ic_revision_id, av->QVR_RevisionID);
+  if (family_differs || variant_differs || revision_differs) return fail(ids, ids);
   return pass(ids, ids);
 }
 

@@ -79,8 +79,9 @@ def test_the_constants():
     [
         (
             ["sec_bool", "sd_bool"],
-            dict.fromkeys([" TRUE ", "Yes", "1", "+5"], True) | dict.fromkeys(["false", "NO", "0", "-2", "00"], False),
-            ["on", "1.0", "0x1", ""],
+            dict.fromkeys([" TRUE ", "Yes", "1", "+5", "9" * 20], True)
+            | dict.fromkeys(["false", "NO", "0", "-2", "00", "-" + "9" * 20], False),
+            ["on", "1.0", "0x1", "", "+", "- 1"],
         ),
         (["sec_int", "sd_int"], {" 42 ": 42, "-3": -3, "+010": 10}, ["0x10", "1.5", "1e3", "", "- 1", "9" * 19]),
         (["sec_hex"], {"FF": 255, " 0Xff ": 255, "16": 22, "-1": -1}, ["G1", "0x", ""]),

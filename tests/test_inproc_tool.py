@@ -572,6 +572,7 @@ T100_LINE, T6_LINE, T0_LINE = (line + " 00" * 7 for line in ("T100 0B A0 05", "T
         ("-mt006=1", [T6_LINE]),
         ("-mt0=1", [T0_LINE]),
         ("-mt72=1", []),
+        ("-mt" + "9" * 30 + "=1", []),
         ("-nt*", [T100_LINE]),
         ("-nt6", [T6_LINE]),
     ],

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "base/pattern.h"
 #include "records/message_line.h"
@@ -28,9 +29,9 @@ void do_messages(InprocTool& tool, const Command& command) {
 
   std::optional<BridgeHandle::ObjectTypes> senders;
   if ((*match)[2] != "*") {
+    // A type too large for any object is sent by none: the report is then empty.
     const auto type = match->decimal(2);
-    if (!type) return;
-    senders = BridgeHandle::ObjectTypes::of({*type});
+    senders = BridgeHandle::ObjectTypes::of(type ? std::vector<Int>{*type} : std::vector<Int>{});
   }
   const bool first_only = (*match)[1] == "n";
   const double duration = collection_time((*match)[3], command.timeout_s);

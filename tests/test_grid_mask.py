@@ -68,7 +68,6 @@ def test_mode_and_allow_lines(load, lines, mode, allowed):
         ("Nodes=(1,2,Ignore)\rNodes=(1,2, none)", [(1, 1, 2, 2, -1, -1)] * 2),
         ("Nodes=(all, 0~5, -10~10)", [(0, 0, 0, 5, -10, 10)]),
         ("Nodes=(1, 2~3, 4, 5)", [(1, 3, 4, 4, 5, 5)]),
-        ("Nodes=(1~99999999999999999999, 99999999999999999999, 5)", [(1, 1, 0, 0, 5, 5)]),
         ("Nodes=(0~9, 0~9)", []),
         ("   #Nodes=(1, 2, 3)", []),
         ("\\Nodes=(1, 2, 3)", []),
@@ -99,7 +98,6 @@ def test_odd_lines_are_read_as_the_patterns_of_the_format_read_them(load, lines)
         ("Nodes=()", "1,", 5000, "", []),
         ("Nodes=(1", ",", 5000, "2,3)", [(1, 1, 2, 2, 3, 3)]),
         ("Nodes=(", "(", MEGABYTE, ")", []),
-        ("Nodes=(", "7", MEGABYTE, ",2,3)", [(0, 0, 2, 2, 3, 3)]),
         ("Nodes=(1", " ~", MEGABYTE // 2, ",2,3)", [(1, 1, 2, 2, 3, 3)]),
         ("", " ", MEGABYTE, "Nodes=(1,2,3)", [(1, 1, 2, 2, 3, 3)]),
         ("Mode", " ", MEGABYTE, "?", []),
@@ -107,6 +105,22 @@ def test_odd_lines_are_read_as_the_patterns_of_the_format_read_them(load, lines)
 )
 def test_a_huge_line_is_read_like_any_other(load, start, filler, count, end, made):
     assert rules(load(start + filler * count + end, "Nodes=(4,5,6)")) == made + [(4, 4, 5, 5, 6, 6)]
+
+
+@pytest.mark.parametrize(
+    "part", ["1~99999999999999999999", "-9223372036854775809", "0~9223372036854775808", "7" * MEGABYTE]
+)
+def test_a_bound_beyond_64_bits_refuses_the_file(load, part):
+    assert rules(load(f"Nodes=(1, 2, {2**63 - 1})", f"Nodes=({-(2**63)}~0, 0, 5)")) == [
+        (1, 1, 2, 2, 2**63 - 1, 2**63 - 1),
+        (-(2**63), 0, 0, 0, 5, 5),
+    ]
+    for parts in [(part, "0", "5"), ("0", part, "5"), ("0", "0", part)]:
+        config = load("Nodes=(0~9, 0~9, x)", "Nodes=({}, {}, {})".format(*parts))
+        assert (config.nodes, config.check(0, 0, 5), config.check_plane(0, 0, 1, 1, [[5]])) == (None, "NoCFG", "NoCFG")
+        assert config.parse_cfg(config.cfg_path) is False
+        with pytest.raises(OverflowError):
+            NodesConfig._parse_node(*parts)
 
 
 def test_without_a_file_there_are_no_rules(load, tmp_path):

@@ -1,6 +1,9 @@
 #include "judge/rule_file.h"
 
+#include <fmt/format.h>
+
 #include <optional>
+#include <stdexcept>
 
 #include "base/pattern.h"
 #include "base/text.h"
@@ -39,10 +42,18 @@ struct Bounds {
   Int high;
 };
 
+// Read as some other number, a bound would quietly move the rule onto other nodes.
+Int bound_of(std::string_view digits) {
+  const std::optional<Int> bound = parse_decimal(digits);
+  if (!bound) throw std::overflow_error(fmt::format("the bound {} does not fit a 64-bit integer", digits));
+  return *bound;
+}
+
 Bounds parse_bounds(std::string_view part) {
-  const std::optional<Int> low = parse_decimal(first_integer(part));
-  if (!low) return {0, 0};
-  return {*low, parse_decimal(first_range_end(part)).value_or(*low)};
+  const std::string_view low = first_integer(part);
+  if (low.empty()) return {0, 0};
+  const std::string_view high = first_range_end(part);
+  return {bound_of(low), bound_of(high.empty() ? low : high)};
 }
 
 Bounds parse_reference_bounds(std::string_view part) {

@@ -6,6 +6,7 @@
 //   Nodes=(3, 4, ignore)             also "x" and "none"
 //
 // Any other line is passed over: a comment ("#" or a backslash), but also a first line behind a byte-order mark.
+// A bound that does not fit a 64-bit integer throws std::overflow_error: the file is not read.
 // Reading takes time in proportion to the text, whatever it holds.
 #pragma once
 

@@ -80,6 +80,12 @@ def test_a_kernel_reads_exactly_the_entries_within_the_lengths(kernel):
         kernel(larger, 4, 5)
 
 
+@pytest.mark.parametrize("kernel", MATRIX_KERNELS)
+def test_lengths_beyond_memory_end_in_an_error_at_once(kernel):
+    with pytest.raises((MemoryError, ValueError)):
+        kernel([], 2**62, 0)
+
+
 @pytest.mark.parametrize(
     "line, score",
     [

@@ -11,6 +11,8 @@ SlopeCheck slope_build_and_check(const NodeMatrix& reference, double deviation_p
   const double scale = (100.0 - deviation_pct) / 100.0;
   const Int offset = subtract_offset ? reference_offset : 0;
   const auto ignored = [&](Int x, Int y) { return is_ignored && is_ignored(x, y); };
+  // Lines without nodes hold nothing to judge: walking them would only take time, without end for a huge x_len.
+  if (y_len == 0) return {{x_len, y_len}, true};
 
   NodeMatrix target(x_len, y_len);
   NodeMatrix deviated(x_len, y_len);

@@ -1,14 +1,14 @@
 from unittest.mock import Mock, call
 
 import pytest
-from model.kesto_model.adapter_board import AdapterBoard, D21PortGpio
+from model.kesto_model.adapter_board import AdapterBoard, D21PortGpio, PowerDelays
 from model.kesto_model.device_facts import AllVariables
 
 from sim import BOARD_5055, D21, NO_BRIDGE, USB5030, firmware_file
 from support import pauses, typed
 
 D21_DEVICE = "vid_03eb&pid_6123 D21 Bridge"
-DELAYS = {"d5v": 1, "d3v3": 2, "dvddio": 3, "total": 250}
+DELAYS = PowerDelays(d5v=1, d3v3=2, dvddio=3, total=250)
 
 
 def agent_of(device, level=2, gpio=0x100):
@@ -108,6 +108,7 @@ def test_only_power_control_asks_whether_a_d21_board_can_switch(level, gpio, abl
 
 def test_each_direction_has_default_delays_that_the_host_may_change(monkeypatch):
     assert AdapterBoard.DEFAULT_ON_DELAYS == AdapterBoard.DEFAULT_OFF_DELAYS == dict.fromkeys(DELAYS, 0)
+    assert type(AdapterBoard.DEFAULT_ON_DELAYS) is type(DELAYS) is PowerDelays is dict
     monkeypatch.setitem(AdapterBoard.DEFAULT_ON_DELAYS, "total", 40)
     agent = agent_of(D21_DEVICE)
     board = AdapterBoard(agent)

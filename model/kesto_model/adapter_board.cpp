@@ -25,6 +25,8 @@ PYBIND11_MODULE(adapter_board, handle) {
                        {KESTO_CONSTANT(D21PortGpio, CTRL_CHG)},
                        {KESTO_CONSTANT(D21PortGpio, CTRL_BLMode)},
                    });
+  // The delays of a switch are a plain dictionary of "d5v", "d3v3", "dvddio" and "total".
+  m.constant("PowerDelays", python::get_attribute<python::Object, "dict">(python::import_module<"builtins">()));
 
   const Default mxt{"mxt", std::nullopt};
   const Default delays{"delays", std::nullopt};

@@ -38,7 +38,9 @@ def test_a_module_can_be_the_first_that_a_host_imports(name):
 def test_every_call_has_a_signature_and_a_description(name):
     module = load(name)
     # A built-in class that a module names for the host, such as dict, is none of ours.
-    classes = [member for member in vars(module).values() if inspect.isclass(member) and member.__module__ != "builtins"]
+    classes = [
+        member for member in vars(module).values() if inspect.isclass(member) and member.__module__ != "builtins"
+    ]
     for owner in [module, *classes]:
         assert owner.__doc__
         for call_name in vars(owner):

@@ -90,7 +90,8 @@ PYBIND11_MODULE(device_agent, handle) {
 
   agent
       .method("reset", &DeviceAgent::reset,
-              "Resets the controller and waits for it; returns (ok, code): 0 done, 1 no device, 4 no answer.")
+              "Resets the controller and waits for it; returns (ok, code): 0 done, 1 no device, 2 a board that cannot "
+              "serve it, 3 in its bootloader, 4 no answer.")
       .method("calib", &DeviceAgent::calib, "Commands a calibration; true when it was acknowledged.")
       .method("backup", &DeviceAgent::backup, "Has the configuration stored; true when that was acknowledged.",
               Default{"code", std::nullopt})

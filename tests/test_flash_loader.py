@@ -114,7 +114,7 @@ def test_an_object_without_configuration_is_left_out_when_it_fails(plug, file, t
     assert header not in path.read_text() and "[OBJECT_T100 INSTANCE 0]" in path.read_text()
 
 
-def test_a_failed_write_keeps_the_old_file(loader, file):
+def test_a_failed_write_keeps_the_old_file_and_leaves_no_other(loader, file):
     resource = pytest.importorskip("resource")
     path, limits = file("old"), resource.getrlimit(resource.RLIMIT_FSIZE)
     resource.setrlimit(resource.RLIMIT_FSIZE, (100, limits[1]))  # As on a disk that fills up.
@@ -124,6 +124,7 @@ def test_a_failed_write_keeps_the_old_file(loader, file):
     finally:
         resource.setrlimit(resource.RLIMIT_FSIZE, limits)
     assert path.read_text() == "old"
+    assert list(path.parent.iterdir()) == [path]
 
 
 def test_errors_of_a_save_reach_the_caller(station, loader, file):

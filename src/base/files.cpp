@@ -77,8 +77,13 @@ void write_file(const Path& path, ByteView content) { write(path, "wb", content)
 void replace_file(const Path& path, ByteView content) {
   Path temporary = path;
   temporary += ".tmp";
-  write_file(temporary, content);
-  fs::rename(temporary, path);
+  try {
+    write_file(temporary, content);
+    fs::rename(temporary, path);
+  } catch (...) {
+    discard_file(temporary);  // Half a file, left behind, would look like a backup.
+    throw;
+  }
 }
 
 void append_text(const Path& path, std::string_view text) { write(path, "a", as_bytes(text)); }

@@ -23,7 +23,7 @@ bool is_file(const Path& path);
 Bytes read_file(const Path& path);
 void write_file(const Path& path, ByteView content);
 
-// Writes "<path>.tmp" and renames it over `path`, so that a failure leaves the old file whole.
+// Writes "<path>.tmp" and renames it over `path`, so that a failure leaves the old file whole, and no other.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

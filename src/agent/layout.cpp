@@ -88,7 +88,10 @@ bool DeviceAgent::prepare_fundamental_data() {
   const auto try_word = [&](const char* word) {
     return do_command({word}, usual_timeout) && !find_keyword(tool_line::no_device);
   };
-  const auto ask = [&](const char* word) { return try_word(word) || try_word(word); };
+  const auto ask = [&](const char* word) {
+    const bool answered = try_word(word);
+    return answered || try_word(word);
+  };
 
   // Without the table, the counts are those of the panel before this one and the self-test objects a guess.
   const bool table_read = ask("-ot");

@@ -41,8 +41,9 @@ std::vector<Frame> as_the_screen_sees(const std::vector<Frame>& frames, Int scre
 
 NodeFrame::Decoded NodeFrame::parse_binary(ByteView raw, NodeFrameType datatype, Int screen_idx,
                                            const std::optional<python::Ref<AllVariables>>& all_vars) {
-  if (screen_idx < screen_all)
+  if (screen_idx < screen_all) {
     throw std::out_of_range("a screen index is -1, for the whole chip, or a screen's position");
+  }
   if (raw.empty()) return {0, -1};
   const CaptureHeader header = read_capture_header(raw);
   if (header.node_bytes() == 0) return {0, header.format};

@@ -80,7 +80,7 @@ def test_the_constants():
         (
             ["sec_bool", "sd_bool"],
             dict.fromkeys([" TRUE ", "Yes", "1", "+5", "9" * 20], True)
-            | dict.fromkeys(["false", "NO", "0", "-2", "00", "-" + "9" * 20], False),
+            | dict.fromkeys(["false", "NO", "0", "-2", "00", "-" + "9" * 20, "+" + "0" * 30], False),
             ["on", "1.0", "0x1", "", "+", "- 1"],
         ),
         (["sec_int", "sd_int"], {" 42 ": 42, "-3": -3, "+010": 10}, ["0x10", "1.5", "1e3", "", "- 1", "9" * 19]),

@@ -101,6 +101,13 @@ std::optional<Int> parse_hex(std::string_view text) {
   return parse_integer({negative, without_hex_prefix(magnitude)}, 16);
 }
 
+std::optional<int> decimal_sign(std::string_view text) {
+  const auto [negative, magnitude] = split_sign(text);
+  if (magnitude.empty() || magnitude.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (magnitude.find_first_not_of('0') == std::string_view::npos) return 0;
+  return negative ? -1 : 1;
+}
+
 std::optional<double> parse_real(std::string_view text) {
   const auto [negative, magnitude] = split_sign(text);
   // from_chars would take a second sign, and the C form "nan(...)".

@@ -50,4 +50,7 @@ std::optional<Int> parse_decimal(std::string_view text);
 std::optional<Int> parse_hex(std::string_view text);      // with or without "0x"
 std::optional<double> parse_real(std::string_view text);  // also "1e-3", "inf" and "nan"
 
+// The sign of a decimal integer of any length: -1, 0 or 1.
+std::optional<int> decimal_sign(std::string_view text);
+
 }  // namespace kesto

@@ -28,11 +28,7 @@ inline std::optional<bool> to_bool(std::string_view text) {
   const std::string word = to_lower(trim(text));
   if (word == "true" || word == "yes") return true;
   if (word == "false" || word == "no") return false;
-  if (const auto number = parse_decimal(word)) return *number > 0;
-  // Digits that no Int holds are not all zeros, so their sign decides.
-  const bool negative = word.starts_with('-');
-  const std::string_view digits = std::string_view(word).substr(negative || word.starts_with('+') ? 1 : 0);
-  if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) return !negative;
+  if (const auto sign = decimal_sign(word)) return *sign > 0;
   return std::nullopt;
 }
 

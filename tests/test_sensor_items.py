@@ -10,7 +10,7 @@ import math
 import pytest
 from model.kesto_model.node_frame import NodeFrameType
 
-from rig import FAIL, PASS, PASSED, failed, passed
+from rig import FAIL, NOT_APPLICABLE, PASS, PASSED, failed, passed
 from sim import Area, Chip, ObjectEntry, Panel, Raised, Refused, crack, jitter, leak, open_circuit, short_circuit, weak
 from sim.diagnostics import DELTAS, REFERENCES
 from support import pauses
@@ -489,6 +489,20 @@ def test_one_set_of_references_is_reused_only_at_its_own_charge_times(rig_on):
         assert get_reference(rig, custom_ct, kind=kind)
         assert bool(rig.station.exchanges) == captures
         assert rig.av.DescendantVars["noted"] == (40 if custom_ct < 0 else custom_ct)
+
+
+@pytest.mark.parametrize("flaws", [(), (crack(4, 3),)], ids=["sound", "cracked"])
+def test_one_set_of_references_is_not_taken_from_a_key_array(rig_on, flaws):
+    # The keys are captured into the frames of the full charge time, at the half one that item 31 left on the chip.
+    # There the crack reads 69 % of its neighbours; at the full one, 87 %, which a deviation of 20 % allows.
+    records = []
+    for items in (28, 31, 35, 36), (28, 31, 34, 35, 36):
+        rig = rig_on(*flaws).set(OPTIONS, UseOneSetOfReference=True).enable_only(*items)
+        rig.set(SCREEN_SETTINGS[35], ChargeTimeType="FullCT").set(SCREEN_SETTINGS[36], Deviation=20)
+        rig.run()
+        records.append([rig.record(idx) for idx in (34, 35, 36)])
+    assert [records[0][0], records[1][0]] == [NOT_APPLICABLE, PASSED]
+    assert records[0][1:] == records[1][1:]
 
 
 @pytest.mark.parametrize("charge_time", ["FullCT", "HalfCT"])

@@ -95,7 +95,7 @@ bool DeviceTest::conclude(Int idx, const Conclusion& conclusion) const {
 
 Inspection DeviceTest::inspection() const {
   const bool chip_id_failed = si_result.at(chip_id_item)->result == TestResult::FAIL;
-  return {mxt, xml, av, draw_test_callback, chip_id_failed};
+  return {mxt, xml, av, draw_test_callback, chip_id_failed, full_charge_frames_};
 }
 
 // The contract of every item.

@@ -8,6 +8,7 @@
 
 #include <bitset>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kesto {
@@ -66,6 +67,8 @@ class DeviceTest {
 
   // The last run left out an enabled item, whose record therefore says nothing about this panel.
   bool broken_off_ = false;
+
+  std::shared_ptr<python::Object> full_charge_frames_ = std::make_shared<python::Object>();
 };
 
 }  // namespace kesto

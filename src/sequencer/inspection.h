@@ -10,6 +10,7 @@
 #include "agent/agent_handle.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class Inspection {
   python::Ref<AllVariables> av;
   DrawTestCallback draw_test_callback;
   bool chip_id_failed;
+  // The frames that the test's last capture at the controller's own charge time left in the store. One set of
+  // references reuses the store's frames only while they are these: a key array's capture lands in the same place, at
+  // whatever charge time the chip then has.
+  std::shared_ptr<python::Object> full_charge_frames;
 
   // For the items that are in the list and measure nothing.
   Conclusion pass_unmeasured() const { return pass(); }

@@ -99,8 +99,11 @@ MeasuringState measuring_state(const Inspection& test, Int charge_time, bool lea
 
 // Whether the frames of an earlier item were taken at this charge time.
 bool holds_reference(const Inspection& test, Int custom_ct) {
-  if (custom_ct <= Inspection::own_charge_time) return !test.mxt.sensor()->Touch_Ref.empty();
-  return custom_ct == floor_half(test.av->QVR_ChargeTime) && !test.mxt.sensor()->Touch_Ref2.empty();
+  const auto store = test.mxt.sensor();
+  if (custom_ct <= Inspection::own_charge_time) {
+    return store->Touch_Ref.object().get() == test.full_charge_frames->get() && !store->Touch_Ref.empty();
+  }
+  return custom_ct == floor_half(test.av->QVR_ChargeTime) && !store->Touch_Ref2.empty();
 }
 
 }  // namespace
@@ -127,7 +130,11 @@ bool Inspection::get_reference(NodeFrameType datatype, const std::string& var_na
     }
     return false;
   };
-  return with_cleanup(capture, [&] { state.restore(); });
+  const bool captured = with_cleanup(capture, [&] { state.restore(); });
+  if (captured && datatype == NodeFrameType::Reference && custom_ct <= own_charge_time) {
+    *full_charge_frames = mxt.sensor()->Touch_Ref.object();
+  }
+  return captured;
 }
 
 std::optional<NodeFrameType> Inspection::prepare_ct_reference(Int screen, const ScreenSetting<ChargeTimeType>& type,

@@ -7,7 +7,7 @@ import pytest
 from model.kesto_model.profile_config import ProfileConfig
 
 from rig import ABORT, EXAMPLES, FAIL, NOT_APPLICABLE, PASS, PASSED, failed, passed
-from sim import FIRMWARE, OLD_FIRMWARE, Chip, Defects, Refused, Station, checksum, xcfg_file
+from sim import FIRMWARE, OLD_FIRMWARE, Chip, Defects, Refused, Station, checksum, firmware_frames, xcfg_file
 from surface import StandIn
 
 FILES = "CHIP_DefaultProfile"
@@ -157,6 +157,23 @@ def test_firmware_that_cannot_be_loaded_fails_with_the_reason(rig_up, tmp_path):
     assert rig.set(FILES, FW=tmp_path / "missing.enc").item(4) == failed("Fail. File error", "File error")
     assert rig.set(FILES, FW="").item(4) == NOT_APPLICABLE
     assert rig.station.controller.firmware == OLD_FIRMWARE
+
+
+FRAMES = firmware_frames(count=3)
+IMAGES = {
+    "two frames of three": (b"".join(FRAMES[:2]), False),
+    "ended early by a zero length": (b"".join(FRAMES[:2]) + b"\0\0" + FRAMES[2], False),
+    "whole": (b"".join(FRAMES), True),
+}
+
+
+@pytest.mark.parametrize("content, whole", IMAGES.values(), ids=IMAGES)
+def test_only_a_whole_image_gets_the_chip_out_of_its_bootloader(rig_up, tmp_path, content, whole):
+    (tmp_path / "firmware.enc").write_bytes(content)
+    rig = rig_up(blank=True).set(FILES, FW=tmp_path / "firmware.enc")
+    assert rig.item(4) == (DOWNLOADED if whole else failed("Fail. Firmware upgrade failed", "Firmware upgrade failed"))
+    controller = rig.station.controller
+    assert (controller.firmware, controller.bootloader.running) == ((FIRMWARE, False) if whole else (None, True))
 
 
 # Configuration

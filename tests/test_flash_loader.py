@@ -301,18 +301,30 @@ FRAME, NEXT_FRAME = b"\x00\x03ABC", b"\x00\x01D"
 ACCEPTED, REJECTED = [0x80, 0x02, 0x04], [0x80, 0x02, 0x03]
 
 
-def scripted(statuses):
-    """A bridge to a bootloader that answers with `statuses`, and then not at all."""
+def scripted(statuses, comes_back=(True,)):
+    """A bridge to a bootloader that answers with `statuses`, and then not at all.
+
+    Its `reconnect` gives the next of `comes_back`, and the last one from then on: True opens the firmware's device,
+    "bootloader" opens the bootloader's, and False opens nothing.
+    """
     replies = [bytes([status]) if isinstance(status, int) else status for status in reversed(statuses)]
-    bridge = SimpleNamespace(bootloader_mode=lambda: True, written=[], unread=replies)
+    bridge = SimpleNamespace(opened="bootloader", written=[], unread=replies)
+    bridge.bootloader_mode = lambda: bridge.opened == "bootloader"
     bridge.boot_read, bridge.boot_write = lambda count: replies.pop() if replies else None, bridge.written.append
+    outcomes = iter(comes_back)
+
+    def reconnect():
+        bridge.opened = next(outcomes, bridge.opened)
+        return bool(bridge.opened)
+
+    bridge.reconnect = Mock(side_effect=reconnect)
     return bridge
 
 
 def frames_sent(path):
     """What a bootloader that accepts everything gets of a file; None after a "File Error"."""
     bridge = scripted([0x80] + ACCEPTED * 100)
-    result = FirmwareLoader(bridge).download(path, lambda: None)
+    result = FirmwareLoader(bridge).download(path, bridge.reconnect)
     assert result == (FLASHED if bridge.written else FILE_ERROR)
     return bridge.written or None
 
@@ -368,10 +380,28 @@ SCRIPTS = {
 
 @pytest.mark.parametrize("statuses, result, written, waited", SCRIPTS.values(), ids=SCRIPTS)
 def test_the_statuses_of_the_bootloader_steer_the_download(clock, file, statuses, result, written, waited):
-    bridge, reconnect = scripted(statuses), Mock()
-    assert FirmwareLoader(bridge=bridge).download(enc_path=file(FRAME + NEXT_FRAME), reconnect=reconnect) == result
+    bridge = scripted(statuses)
+    loader = FirmwareLoader(bridge=bridge)
+    assert loader.download(enc_path=file(FRAME + NEXT_FRAME), reconnect=bridge.reconnect) == result
     assert (bridge.written, bridge.unread, clock.sleeps) == (written, [], waited)
-    assert reconnect.call_count == (result == FLASHED)
+    assert bridge.reconnect.call_count == (result == FLASHED)
+
+
+# After the last frame: 1 s for the firmware to start, then a try each second, up to 10 s in all.
+RESTARTS = {
+    "at once": ((True,), FLASHED, 1),
+    "slowly": ((False, False, "bootloader", True), FLASHED, 4),
+    "at the last try": ((False,) * 9 + (True,), FLASHED, 10),
+    "never": ((False,), FLASH_FAILED, 10),
+    "in its bootloader": (("bootloader",), FLASH_FAILED, 10),
+}
+
+
+@pytest.mark.parametrize("comes_back, result, tries", RESTARTS.values(), ids=RESTARTS)
+def test_a_download_succeeds_only_once_the_controller_runs_its_firmware(clock, file, comes_back, result, tries):
+    bridge = scripted([0x80, *ACCEPTED], comes_back)
+    assert FirmwareLoader(bridge).download(file(FRAME), bridge.reconnect) == result
+    assert (bridge.reconnect.call_count, clock.sleeps) == (tries, [1.0] * tries)
 
 
 # Flashing the simulated station.
@@ -388,9 +418,18 @@ def test_firmware_is_flashed_with_a_frame_sent_again_after_a_failed_check(plug, 
     assert pauses(clock) == [1.5, 0.1, 1.0]
 
 
+def test_a_controller_that_starts_slowly_is_waited_for(plug, clock, file):
+    station = plug(blank=True, chip=Chip(startup_time=2.5))
+    clock.now += 2.5
+    bridge = connected(station)
+    assert FirmwareLoader(bridge).download(file(firmware_file()), bridge.connect) == FLASHED
+    assert (station.controller.firmware, bridge.version, pauses(clock)) == (FIRMWARE, 0x20, [1.5, 0.1, 1.0, 1.0, 1.0])
+
+
 def test_a_failed_download_leaves_the_bootloader_open_for_another(plug, clock, file):
     station, path = plug(blank=True), file(firmware_file())
-    loader, reconnect = FirmwareLoader(connected(station)), Mock()
+    loader = FirmwareLoader(connected(station))
+    reconnect = Mock(side_effect=loader.bridge.connect)
     station.defects.frame_failures[1] = 5
     assert loader.download(path, reconnect) == FLASH_FAILED
     assert loader.bridge.bootloader_mode() and not reconnect.called

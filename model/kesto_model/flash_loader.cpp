@@ -22,7 +22,9 @@ PYBIND11_MODULE(flash_loader, handle) {
       .init<BridgeHandle>("bridge")
       .field(KESTO_FIELD(FirmwareLoader, bridge))
       .method("download", &FirmwareLoader::download,
-              "Flashes the controller and then calls reconnect(); returns (ok, message).", "enc_path", "reconnect")
+              "Flashes the controller, then calls reconnect() each second until it gives true for a device that is not "
+              "a bootloader, for up to 10 s; returns (ok, message).",
+              "enc_path", "reconnect")
       .method("download_bridge", &FirmwareLoader::download_bridge,
               "Flashes a device that is a bootloader already, and closes it; returns (ok, message).", "enc_path");
 }

@@ -12,6 +12,9 @@ constexpr python::Seconds bootloader_start_time{1.5};
 constexpr python::Seconds unlock_time{0.1};
 constexpr python::Seconds status_poll_interval{0.01};
 constexpr python::Seconds firmware_start_time{1.0};
+// Up to 10 s after the last frame, as long as a reset may take: the controller starts and enumerates anew.
+constexpr python::Seconds longest_restart{9.0};
+constexpr python::Seconds restart_poll_interval{1.0};
 constexpr int most_sends = 5;
 
 // A state of the bootloader, as the bits of its status byte that tell it.
@@ -75,9 +78,19 @@ Outcome flash_frames(const BridgeHandle& bridge, const std::vector<Bytes>& frame
   return Outcome::success(success_message);
 }
 
+// Whether the controller runs firmware again: `reconnect` has opened a device that is not a bootloader.
+bool comes_back(const BridgeHandle& bridge, const python::Callback<bool()>& reconnect) {
+  const python::Seconds give_up = python::now() + longest_restart;
+  while (!(reconnect() && !bridge.bootloader_mode())) {
+    if (python::now() >= give_up) return false;
+    python::sleep(restart_poll_interval);
+  }
+  return true;
+}
+
 }  // namespace
 
-Outcome FirmwareLoader::download(const Path& enc_path, const python::Callback<void()>& reconnect) const {
+Outcome FirmwareLoader::download(const Path& enc_path, const python::Callback<bool()>& reconnect) const {
   const std::vector<Bytes> frames = read_enc(enc_path);
   if (frames.empty()) return Outcome::failure(loader_message::file_error);
 
@@ -87,7 +100,7 @@ Outcome FirmwareLoader::download(const Path& enc_path, const python::Callback<vo
     if (!bridge.connect_bootloader()) return Outcome::failure(loader_message::no_bootloader);
   }
   Outcome outcome = flash_frames(bridge, frames, loader_message::firmware_downloaded);
-  if (outcome.ok) reconnect();
+  if (outcome.ok && !comes_back(bridge, reconnect)) return Outcome::failure(loader_message::firmware_refused);
   return outcome;
 }
 

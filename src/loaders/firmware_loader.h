@@ -12,9 +12,10 @@ class FirmwareLoader {
  public:
   explicit FirmwareLoader(const BridgeHandle& any_bridge) : bridge(any_bridge) {}
 
-  // Commands the controller into its bootloader, unless it is there already, and calls `reconnect` once the new
-  // firmware runs. After a failure the bridge keeps what it had open.
-  Outcome download(const Path& enc_path, const python::Callback<void()>& reconnect) const;
+  // Commands the controller into its bootloader, unless it is there already, flashes it, and then calls `reconnect`
+  // until that opens the controller's normal device. A bootloader keeps running on part of an image, so only a
+  // controller that has come back counts as flashed. After any other failure the bridge keeps what it had open.
+  Outcome download(const Path& enc_path, const python::Callback<bool()>& reconnect) const;
 
   // For a device that is a bootloader already, such as a bridge board awaiting its own firmware. Closes the bridge.
   Outcome download_bridge(const Path& enc_path) const;

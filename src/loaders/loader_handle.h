@@ -31,7 +31,7 @@ class FirmwareLoaderHandle : public python::Handle {
     return python::call_method<FirmwareLoaderHandle, "FirmwareLoader">(flash_loader_module(), bridge);
   }
 
-  Outcome download(std::string_view enc_path, const python::Callback<void()>& reconnect) const {
+  Outcome download(std::string_view enc_path, const python::Callback<bool()>& reconnect) const {
     return call<Outcome, "download">(enc_path, reconnect);
   }
   Outcome download_bridge(std::string_view enc_path) const { return call<Outcome, "download_bridge">(enc_path); }

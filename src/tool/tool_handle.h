@@ -24,7 +24,7 @@ class ToolHandle : public python::Handle {
     return call<python::List<std::string>, "execute">(argv, timeout);
   }
   bool ensure_connected() const { return call<bool, "_ensure_connected">(); }
-  python::Callback<void()> reconnect_method() const { return get<python::Callback<void()>, "_reconnect">(); }
+  python::Callback<bool()> reconnect_method() const { return get<python::Callback<bool()>, "_reconnect">(); }
   BridgeHandle bridge() const { return get<BridgeHandle, "bridge">(); }
 };
 

@@ -404,6 +404,14 @@ def test_a_download_succeeds_only_once_the_controller_runs_its_firmware(clock, f
     assert (bridge.reconnect.call_count, clock.sleeps) == (tries, [1.0] * tries)
 
 
+def test_an_error_of_reconnect_passes_through(clock, file):
+    bridge, error = scripted([0x80, *ACCEPTED]), OSError("gone")
+    bridge.reconnect.side_effect = error
+    with pytest.raises(OSError) as raised:
+        FirmwareLoader(bridge).download(file(FRAME), bridge.reconnect)
+    assert (raised.value, bridge.reconnect.call_count, clock.sleeps) == (error, 1, [1.0])
+
+
 # Flashing the simulated station.
 
 

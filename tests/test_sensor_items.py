@@ -491,8 +491,12 @@ def test_one_set_of_references_is_reused_only_at_its_own_charge_times(rig_on):
         assert rig.av.DescendantVars["noted"] == (40 if custom_ct < 0 else custom_ct)
 
 
-@pytest.mark.parametrize("flaws", [(), (crack(4, 3),)], ids=["sound", "cracked"])
-def test_one_set_of_references_is_not_taken_from_a_key_array(rig_on, flaws):
+# At the full charge time a sound node reads 6953 above the offset and the crack 6053. Item 35 scores a line without the
+# nodes at its ends, 5 in a column and 8 in a row: the crack's lines step down by 180 and 112.5, 2.6 % and 1.6 %.
+@pytest.mark.parametrize(
+    "flaws, steps", [((), "0.0%(CX) 0.0%(CY)"), ((crack(4, 3),), "2.6%(CX) 1.6%(CY)")], ids=["sound", "cracked"]
+)
+def test_one_set_of_references_is_not_taken_from_a_key_array(rig_on, flaws, steps):
     # The keys are captured into the frames of the full charge time, at the half one that item 31 left on the chip.
     # There the crack reads 69 % of its neighbours; at the full one, 87 %, which a deviation of 20 % allows.
     records = []
@@ -502,7 +506,7 @@ def test_one_set_of_references_is_not_taken_from_a_key_array(rig_on, flaws):
         rig.run()
         records.append([rig.record(idx) for idx in (34, 35, 36)])
     assert [records[0][0], records[1][0]] == [NOT_APPLICABLE, PASSED]
-    assert records[0][1:] == records[1][1:]
+    assert records[0][1:] == records[1][1:] == [summary(f"Screen[0] Max Diff: {steps}. "), PASSED]
 
 
 @pytest.mark.parametrize("charge_time", ["FullCT", "HalfCT"])

@@ -3,6 +3,7 @@
 import contextlib
 import errno
 import gc
+import os
 import socket
 import sys
 import threading
@@ -64,9 +65,10 @@ def ok(text):
     return text + b"\n@OK\n"
 
 
-def join_client_threads():
+def join_client_threads(body="_handle_client"):
+    """Waits for the server's threads that run `body` to end."""
     for thread in threading.enumerate():
-        if "_handle_client" in thread.name:
+        if body in thread.name:
             thread.join(PATIENCE)
             assert not thread.is_alive()
 
@@ -338,9 +340,7 @@ def test_a_client_accepted_just_as_the_server_stops_is_closed(server, connect, m
     monkeypatch.setattr(socket.socket, "accept", accept_and_stop)
     server.start()
     assert connect().rest() == b""
-    for thread in threading.enumerate():
-        if "_accept_loop" in thread.name:
-            thread.join(PATIENCE)
+    join_client_threads("_accept_loop")
 
 
 def test_threads_may_stop_and_start_the_server_at_the_same_time(server, connect):
@@ -368,6 +368,85 @@ def test_a_client_that_cannot_be_admitted_does_not_keep_the_next_one_out(server,
     connect(greeted=True)
     fail_once(monkeypatch, threading.Thread, "start", RuntimeError("can't start new thread"))
     assert connect().rest() == b""
+    connect(greeted=True)
+
+
+def test_clients_that_come_during_a_shortage_of_handles_are_served_once_there_are_handles_again(port):
+    """The host uses up its file handles under a lowered limit, so that the accept fails as it would in the field."""
+    run_host(
+        """
+        import errno, os, resource, socket, sys, threading
+        from model.kesto_model.line_server import RemoteControl
+
+        refusals, accept = threading.Semaphore(0), socket.socket.accept
+
+        def counted_accept(listener):
+            try:
+                return accept(listener)
+            except OSError as error:
+                if error.errno == errno.EMFILE:
+                    refusals.release()
+                raise
+
+        def reply(client):
+            received = b""
+            while not received.endswith(b"@OK\\n"):
+                received += client.recv(100) or b"(closed)@OK\\n"
+            return received
+
+        socket.socket.accept = counted_accept
+        server = RemoteControl(int(sys.argv[1]), host="127.0.0.1")
+        assert server.start()
+        early, late = socket.socket(), socket.socket()  # The shortage would leave none to make them.
+        for client in early, late:
+            client.settimeout(30)
+
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(map(int, os.listdir("/proc/self/fd"))) + 8, hard))
+        taken = []
+        try:
+            while True:
+                taken.append(os.open(os.devnull, os.O_RDONLY))
+        except OSError as error:
+            assert error.errno == errno.EMFILE
+        early.connect((server.host, server.port))
+        early.sendall(b"early\\n")
+        assert all(refusals.acquire(timeout=10) for _ in range(3)), "the accept thread gave up"
+
+        for handle in taken:
+            os.close(handle)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        late.connect((server.host, server.port))
+        late.sendall(b"late\\n")
+        assert [reply(early), reply(late)] == [b"early\\n@OK\\n", b"late\\n@OK\\n"]
+        server.stop()
+        """,
+        port,
+    )
+
+
+@pytest.mark.parametrize("number", [errno.ENFILE, errno.ENOBUFS, errno.ENOMEM])
+def test_every_kind_of_shortage_is_waited_out(number, server, connect, monkeypatch):
+    server.stop()
+    fail_once(monkeypatch, socket.socket, "accept", OSError(number, os.strerror(number)))
+    server.start()
+    connect(greeted=True)
+
+
+@pytest.mark.parametrize("error", [OSError(errno.EINVAL, "Invalid argument"), OSError("no number"), LookupError()])
+def test_any_other_failure_of_the_accept_stops_the_server_so_that_it_can_be_started_again(
+    error, server, connect, monkeypatch
+):
+    connected, reported = connect(greeted=True), []
+    with pytest.MonkeyPatch.context() as patch:
+        patch.setattr(threading, "excepthook", lambda report: reported.append(report.exc_value))
+        fail_once(monkeypatch, socket.socket, "accept", error)
+        join_client_threads("_accept_loop")
+    assert reported == ([] if isinstance(error, OSError) else [error])
+    assert connected.rest() == b""
+    with pytest.raises(ConnectionRefusedError):
+        connect()
+    assert server.start() is True
     connect(greeted=True)
 
 

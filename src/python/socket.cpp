@@ -29,6 +29,11 @@ auto unless_timed_out(const Wait& wait) {
       });
 }
 
+template <Name name>
+Int error_number() {
+  return get_attribute<Int, name>(import_module<"errno">());
+}
+
 template <class Body>
 void ignoring_os_error(const Body& body) {
   try_except(PyExc_OSError, body, [](const Error&) {});
@@ -83,6 +88,14 @@ void Socket::shut_down() const {
 
 void Socket::close() const {
   ignoring_os_error([&] { call<void, "close">(); });
+}
+
+bool is_shortage(const Error& error) {
+  if (!error.is(PyExc_OSError)) return false;
+  const auto number = get_attribute<std::optional<Int>, "errno">(error.value());
+  // Looked up, because Windows numbers some of them differently.
+  return number && (*number == error_number<"EMFILE">() || *number == error_number<"ENFILE">() ||
+                    *number == error_number<"ENOBUFS">() || *number == error_number<"ENOMEM">());
 }
 
 }  // namespace kesto::python

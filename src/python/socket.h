@@ -42,4 +42,8 @@ class Socket : public Handle {
   void set_option(Int value) const;
 };
 
+// True for an OSError that says the system is short of handles or memory for the moment (EMFILE, ENFILE, ENOBUFS or
+// ENOMEM), which the same call may get over once others have given theirs back.
+bool is_shortage(const Error& error);
+
 }  // namespace kesto::python

@@ -14,6 +14,10 @@ constexpr Int backlog = 5;
 constexpr python::Seconds accept_timeout{1.0};
 constexpr python::Seconds join_timeout{2.0};
 
+// How long the accept thread waits before it tries again when the system is short of handles, at first and at most.
+constexpr python::Seconds first_pause{0.1};
+constexpr python::Seconds longest_pause{1.0};
+
 }  // namespace
 
 const std::string& RemoteControl::default_password() {
@@ -44,15 +48,16 @@ bool RemoteControl::start() {
 }
 
 void RemoteControl::stop() {
-  const auto thread = lock_.hold([&] {
-    if (const auto listener = std::exchange(server_, std::nullopt)) {
-      listener->shut_down();  // On Linux, closing alone neither wakes the accept thread nor frees the port.
-      listener->close();
-    }
-    for (const Client& client : std::vector(clients_)) client->end();
-    return std::exchange(thread_, std::nullopt);
-  });
-  if (thread) thread->join(join_timeout);
+  if (const auto thread = lock_.hold([&] { return shut_down(); })) thread->join(join_timeout);
+}
+
+std::optional<python::Thread> RemoteControl::shut_down() {
+  if (const auto listener = std::exchange(server_, std::nullopt)) {
+    listener->shut_down();  // On Linux, closing alone neither wakes the accept thread nor frees the port.
+    listener->close();
+  }
+  for (const Client& client : std::vector(clients_)) client->end();
+  return std::exchange(thread_, std::nullopt);
 }
 
 void RemoteControl::broadcast(const python::Object& data, bool is_ok) const {
@@ -60,17 +65,35 @@ void RemoteControl::broadcast(const python::Object& data, bool is_ok) const {
   for (const Client& client : std::vector(clients_)) client->send(reply);
 }
 
+// Whatever ends the loop while the server still listens on `listener` stops the server: a server that accepts nobody
+// would otherwise look like one that runs, and `start` would refuse to bring it back.
 void RemoteControl::accept_loop(const python::Socket& listener) {
-  while (listens_on(listener)) {
-    try {
-      if (const auto conn = listener.accept()) admit(*conn, listener);
-    } catch (const python::Error& error) {
-      // A client that gave up before it was accepted is no reason to turn the next ones away.
-      if (error.is(PyExc_ConnectionError)) continue;
-      if (error.is(PyExc_OSError)) return;
-      throw;
-    }
-  }
+  with_cleanup(
+      [&] {
+        python::Seconds pause = first_pause;
+        while (listens_on(listener)) {
+          try {
+            if (const auto conn = listener.accept()) admit(*conn, listener);
+            pause = first_pause;
+          } catch (const python::Error& error) {
+            // A client that gave up before it was accepted is no reason to turn the next ones away.
+            if (error.is(PyExc_ConnectionError)) continue;
+            // A shortage passes when others close their files. The clients that connect meanwhile wait in the backlog.
+            if (python::is_shortage(error)) {
+              python::sleep(pause);
+              pause = std::min(2 * pause, longest_pause);
+              continue;
+            }
+            if (error.is(PyExc_OSError)) return;
+            throw;
+          }
+        }
+      },
+      [&] {
+        lock_.hold([&] {
+          if (listens_on(listener)) shut_down();  // The thread that is ending is this one: it is not waited for.
+        });
+      });
 }
 
 void RemoteControl::handle_client(const python::Socket& conn) {

@@ -43,7 +43,7 @@ class RemoteControl {
   // Sends one frame to every client, in the order in which they connected.
   void broadcast(const python::Object& data, bool is_ok) const;
 
-  // The bodies of the threads.
+  // The bodies of the threads. The accept thread waits out a shortage of handles; any other failure stops the server.
   void accept_loop(const python::Socket& listener);
   void handle_client(const python::Socket& conn);
 
@@ -53,6 +53,9 @@ class RemoteControl {
   bool listens_on(const python::Socket& listener) const { return server_ && server_->is(listener); }
   void admit(const python::Socket& conn, const python::Socket& listener);
   void dismiss(const Client& client);
+
+  // The work of `stop` under the lock. Gives the accept thread, which is to be waited for.
+  std::optional<python::Thread> shut_down();
 
   // Held to change the three below, and never while waiting for a client, a handler or a thread.
   python::Lock lock_;

@@ -144,6 +144,8 @@ class Host:
         def argument(parameter):
             if parameter == "self":
                 return CLASSES[owner].__new__(CLASSES[owner]) if name == "__init__" else self.instances[owner]
+            if parameter == "cls":
+                return _EVERY_CLASS[owner]
             if parameter in _INSTANCES:
                 return self.instances[_INSTANCES[parameter]]
             return copied(_ARGUMENTS.get(parameter, _ARGUMENTS.get(f"{owner}.{parameter}", 1)))

@@ -61,6 +61,26 @@ def test_a_capture_gives_the_touches_of_its_own_lines_in_their_order():
     assert (agent.words, agent.message, len(earlier)) == (["-mt*=2"], lines, 1)
 
 
+def test_a_capture_reads_its_lines_with_the_parser_of_the_class_that_it_is_called_on():
+    class CountingCheck(StrokeCheck):
+        calls = []
+
+        @classmethod
+        def parse_touch(cls, message, x_range, y_range):
+            cls.calls.append((message, x_range, y_range))
+            if message.startswith("pen "):
+                return True, 9, float(message.split()[1]), 0.5
+            return super().parse_touch(message, x_range, y_range)
+
+    lines = ["pen 0.25", "T100 2B 91 00 01 00 02 00", "T100 2B 15 00 01 00 02 00"]
+    points = CountingCheck.collect_touch_points(ScriptedAgent(lines), 1, 1024, None)
+    assert typed(points) == typed([(0.25, 0.5, 9), (0.25, 0, 43)])
+    assert CountingCheck.calls == [(line, 1024, None) for line in lines]
+    assert StrokeCheck.collect_touch_points(ScriptedAgent(lines), 1, 1024, None) == [(0.25, 0, 43)]
+    kinds = {name: type(vars(StrokeCheck)[name]) for name in ("parse_touch", "collect_touch_points", "judge_freerun")}
+    assert kinds == {"parse_touch": classmethod, "collect_touch_points": classmethod, "judge_freerun": staticmethod}
+
+
 def test_strokes_on_the_simulated_panel_come_back_through_the_agent(station, agent):
     screen = identify(agent).all_vars.ScreenList[0]
     station.panel.draw((0, 1), (1, 0.5), steps=24)

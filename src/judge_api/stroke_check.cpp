@@ -4,20 +4,22 @@
 
 namespace kesto {
 
-std::tuple<bool, Int, Number, Number> StrokeCheck::parse_touch(std::string_view message, AxisRange x_range,
-                                                               AxisRange y_range) {
+ParsedTouch StrokeCheck::parse_touch(const StrokeCheckClass& /*cls*/, std::string_view message, AxisRange x_range,
+                                     AxisRange y_range) {
   const std::optional<TouchPoint> touch = kesto::parse_touch(message, x_range, y_range);
   if (!touch) return {false, 0, Int{0}, Int{0}};
   return {true, touch->touch_id, touch->x, touch->y};
 }
 
-std::vector<TouchPoint> StrokeCheck::collect_touch_points(const AgentHandle& mxt, const Number& timeout_sec,
-                                                          AxisRange x_range, AxisRange y_range) {
+std::vector<TouchPoint> StrokeCheck::collect_touch_points(const StrokeCheckClass& cls, const AgentHandle& mxt,
+                                                          const Number& timeout_sec, const python::Object& x_range,
+                                                          const python::Object& y_range) {
   mxt.clear_messages();
   mxt.read_messages(fmt::format("-mt*={}", integer_part(timeout_sec)));
   std::vector<TouchPoint> points;
   for (const std::string& line : mxt.message()) {
-    if (const auto touch = kesto::parse_touch(line, x_range, y_range)) points.push_back(*touch);
+    const auto [ok, touch_id, x, y] = cls.parse_touch(line, x_range, y_range);
+    if (ok) points.push_back({x, y, touch_id});
   }
   return points;
 }

@@ -13,15 +13,29 @@
 
 namespace kesto {
 
+// (ok, touch id, x, y)
+using ParsedTouch = std::tuple<bool, Int, Number, Number>;
+
+// The class that the host called an operation on: StrokeCheck, or a subclass of its own that reads touches its own way.
+class StrokeCheckClass : public python::Handle {
+ public:
+  using Handle::Handle;
+
+  auto parse_touch(std::string_view message, const python::Object& x_range, const python::Object& y_range) const {
+    return call<ParsedTouch, "parse_touch">(message, x_range, y_range);
+  }
+};
+
 // Has no instances. An argument that is an Object is read only where the verdict depends on it.
 struct StrokeCheck {
-  // (ok, touch id, x, y)
-  static std::tuple<bool, Int, Number, Number> parse_touch(std::string_view message, AxisRange x_range,
-                                                           AxisRange y_range);
+  static ParsedTouch parse_touch(const StrokeCheckClass& cls, std::string_view message, AxisRange x_range,
+                                 AxisRange y_range);
 
-  // Blocks for the whole seconds of `timeout_sec`. The agent's message list then holds the lines of this capture.
-  static std::vector<TouchPoint> collect_touch_points(const AgentHandle& mxt, const Number& timeout_sec,
-                                                      AxisRange x_range, AxisRange y_range);
+  // Blocks for the whole seconds of `timeout_sec`. The agent's message list then holds the lines of this capture, each
+  // read by the `parse_touch` of `cls`, which is given the ranges as they came.
+  static std::vector<TouchPoint> collect_touch_points(const StrokeCheckClass& cls, const AgentHandle& mxt,
+                                                      const Number& timeout_sec, const python::Object& x_range,
+                                                      const python::Object& y_range);
 
   static Outcome judge_freerun(std::span<const TouchPoint> points, bool is_touch_count,
                                const python::Object& count_pass);

@@ -262,6 +262,18 @@ class Class {
     return *this;
   }
 
+  // `function` takes first the class that the method is called on, which may be a subclass of the host's.
+  template <class Function, class... Names>
+  Class& class_method(const char* name, Function function, const char* doc, const Names&... parameters) {
+    const pybind11::cpp_function unbound(
+        detail::wrap_function<1 + sizeof...(Names)>(function, detail::ParametersOf<Function>()), pybind11::name(name),
+        pybind11::scope(class_), detail::docstring(name, {"cls", detail::parameter_text(parameters)...}, doc).c_str(),
+        detail::annotation("cls"), detail::annotation(parameters)...);
+    class_.attr(name) = detail::to_pybind(Object::adopt(PyClassMethod_New(unbound.ptr())));
+    detail::guard_dispatch(class_, name);
+    return *this;
+  }
+
   template <class Value>
   Class& constant(const char* name, const Value& value) {
     class_.attr(name) = detail::to_pybind(to_python(value));

@@ -329,9 +329,11 @@ def test_a_screen_line_counts_for_an_instance_of_the_listed_object(agent, script
 
 
 @pytest.mark.parametrize("table", [OSError(), [NO_DEVICE]])
-def test_a_layout_without_its_object_table_is_a_failure(agent, script, table):
+def test_a_layout_without_its_object_table_is_a_failure_that_keeps_the_frames(agent, script, table):
     script(table, table, [screen_line(100, 0, WIDE)])
+    sensor = agent.sensor
     assert agent.prepare_fundamental_data() is False
+    assert active_area(agent.all_vars) == Area(3, 4, 1, 2) and agent.sensor is sensor
 
 
 @pytest.mark.parametrize("supported", [False, True])

@@ -104,10 +104,11 @@ bool DeviceAgent::prepare_fundamental_data() {
   av->QVR_AA_Y_Org = area.y_origin;
   av->QVR_AA_X_Size = area.x_size;
   av->QVR_AA_Y_Size = area.y_size;
-  if (area.empty()) return false;
+  // Only a layout read whole starts new frames; a failure leaves the frames of the last capture as they were.
+  if (!table_read || area.empty()) return false;
 
   sensor = python::Ref<NodeFrame>::make();
-  return table_read;
+  return true;
 }
 
 }  // namespace kesto

@@ -123,6 +123,23 @@ def test_a_bound_beyond_64_bits_refuses_the_file(load, part):
             NodesConfig._parse_node(*parts)
 
 
+@pytest.mark.parametrize(
+    "lines, mode, allow_no_rule",
+    [
+        (["Mode=Diff", "AllowNoRule=true", "Nodes=(0, 0, 1~99999999999999999999)", "Mode=RefRange"], "Diff", True),
+        (["Mode=Diff", "Nodes=(99999999999999999999, 0, 1)", "AllowNoRule=true"], "Diff", False),
+        (["Nodes=(0, 0, 99999999999999999999)", "Mode=Diff", "AllowNoRule=true"], "None", False),
+    ],
+)
+def test_a_refused_file_keeps_the_mode_and_the_flag_that_its_lines_before_the_fault_set(
+    load, lines, mode, allow_no_rule
+):
+    config = load("Mode=RefRange", "AllowNoRule=true")
+    load(*lines)  # The same file, rewritten.
+    assert config.parse_cfg(config.cfg_path) is False
+    assert (config.nodes, config.mode, config.is_allow_no_rule) == (None, mode, allow_no_rule)
+
+
 def test_without_a_file_there_are_no_rules(load, tmp_path):
     assert published_fields(NodesConfig("absent.txt")) == {
         "cfg_path": "absent.txt",

@@ -101,10 +101,8 @@ void take_line(std::string_view line, RuleFile& file) {
 
 }  // namespace
 
-RuleFile parse_rule_file(std::string_view text) {
-  RuleFile file;
+void parse_rule_file(std::string_view text, RuleFile& file) {
   for (const std::string_view line : split_lines(text)) take_line(line, file);
-  return file;
 }
 
 NodeRule parse_node(std::string_view part_x, std::string_view part_y, std::string_view part_ref) {

@@ -6,7 +6,7 @@
 //   Nodes=(3, 4, ignore)             also "x" and "none"
 //
 // Any other line is passed over: a comment ("#" or a backslash), but also a first line behind a byte-order mark.
-// A bound that does not fit a 64-bit integer throws std::overflow_error: the file is not read.
+// A bound that does not fit a 64-bit integer throws std::overflow_error: the file is refused.
 // Reading takes time in proportion to the text, whatever it holds.
 #pragma once
 
@@ -30,7 +30,8 @@ struct RuleFile {
   std::vector<NodeRule> rules;
 };
 
-RuleFile parse_rule_file(std::string_view text);
+// Takes the lines in order into `file`. When one is refused, `file` holds what the lines before it set.
+void parse_rule_file(std::string_view text, RuleFile& file);
 
 // The three parts of a Nodes line. A part without a number leaves its bounds at 0; a reversed range stays reversed.
 NodeRule parse_node(std::string_view part_x, std::string_view part_y, std::string_view part_ref);

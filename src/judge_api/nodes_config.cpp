@@ -11,12 +11,14 @@ using python::Object;
 
 constexpr Int largest_plane_side = 1000;
 
-std::optional<RuleFile> load_rule_file(const std::optional<Path>& path) {
-  if (!path || !is_file(*path)) return std::nullopt;
+// False when the file cannot be read whole; `file` then holds the mode and the flag that the lines before that set.
+bool load_rule_file(const std::optional<Path>& path, RuleFile& file) {
+  if (!path || !is_file(*path)) return false;
   try {
-    return parse_rule_file(as_text(read_file(*path)));
+    parse_rule_file(as_text(read_file(*path)), file);
+    return true;
   } catch (const std::exception&) {
-    return std::nullopt;
+    return false;
   }
 }
 
@@ -33,13 +35,14 @@ MatrixLists<std::string> filled_with(std::string_view text, Int x_size, Int y_si
 }  // namespace
 
 bool NodesConfig::parse_cfg(const std::optional<Path>& fname) {
-  const std::optional<RuleFile> file = load_rule_file(fname);
-  auto rules = file ? std::optional(python::List<NodeRule>(file->rules)) : std::nullopt;
+  RuleFile file;
+  const bool loaded = load_rule_file(fname, file);
+  auto rules = loaded ? std::optional(python::List<NodeRule>(file.rules)) : std::nullopt;
   // The old list goes last: a finalizer of the host's may look at the fields.
   std::swap(nodes, rules);
-  mode = file ? file->mode : rule_mode::MODE_NONE;
-  is_allow_no_rule = file && file->allow_no_rule;
-  return file.has_value();
+  mode = file.mode;
+  is_allow_no_rule = file.allow_no_rule;
+  return loaded;
 }
 
 std::string_view NodesConfig::check(const Number& x, const Number& y, const Object& ref_val) const {

@@ -68,32 +68,34 @@ void RemoteControl::broadcast(const python::Object& data, bool is_ok) const {
 // Whatever ends the loop while the server still listens on `listener` stops the server: a server that accepts nobody
 // would otherwise look like one that runs, and `start` would refuse to bring it back.
 void RemoteControl::accept_loop(const python::Socket& listener) {
-  with_cleanup(
-      [&] {
-        python::Seconds pause = first_pause;
-        while (listens_on(listener)) {
-          try {
-            if (const auto conn = listener.accept()) admit(*conn, listener);
-            pause = first_pause;
-          } catch (const python::Error& error) {
-            // A client that gave up before it was accepted is no reason to turn the next ones away.
-            if (error.is(PyExc_ConnectionError)) continue;
-            // A shortage passes when others close their files. The clients that connect meanwhile wait in the backlog.
-            if (python::is_shortage(error)) {
-              python::sleep(pause);
-              pause = std::min(2 * pause, longest_pause);
-              continue;
-            }
-            if (error.is(PyExc_OSError)) return;
-            throw;
-          }
-        }
-      },
-      [&] {
-        lock_.hold([&] {
-          if (listens_on(listener)) shut_down();  // The thread that is ending is this one: it is not waited for.
-        });
-      });
+  with_cleanup([&] { accept_clients(listener); },
+               [&] {
+                 lock_.hold([&] {
+                   if (listens_on(listener)) shut_down();  // The thread that ends is this one: it is not waited for.
+                 });
+               });
+}
+
+// Ends quietly on a socket error that is neither a lost client nor a shortage.
+void RemoteControl::accept_clients(const python::Socket& listener) {
+  python::Seconds pause = first_pause;
+  while (listens_on(listener)) {
+    try {
+      if (const auto conn = listener.accept()) admit(*conn, listener);
+      pause = first_pause;
+    } catch (const python::Error& error) {
+      // A client that gave up before it was accepted is no reason to turn the next ones away.
+      if (error.is(PyExc_ConnectionError)) continue;
+      // A shortage passes when others close their files. The clients that connect meanwhile wait in the backlog.
+      if (python::is_shortage(error)) {
+        python::sleep(pause);
+        pause = std::min(2 * pause, longest_pause);
+        continue;
+      }
+      if (error.is(PyExc_OSError)) return;
+      throw;
+    }
+  }
 }
 
 void RemoteControl::handle_client(const python::Socket& conn) {

@@ -51,6 +51,7 @@ class RemoteControl {
   using Client = std::shared_ptr<Connection>;
 
   bool listens_on(const python::Socket& listener) const { return server_ && server_->is(listener); }
+  void accept_clients(const python::Socket& listener);
   void admit(const python::Socket& conn, const python::Socket& listener);
   void dismiss(const Client& client);
 

@@ -1,5 +1,6 @@
 """Helpers that several test files use."""
 
+import os
 import subprocess
 import sys
 import textwrap
@@ -9,6 +10,7 @@ from sim import EXCHANGE_TIME
 
 PROJECT = Path(__file__).resolve().parent.parent
 MODULE_NAMES = sorted(source.stem for source in (PROJECT / "model" / "kesto_model").glob("*.cpp"))
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")  # under `make sanitize`
 
 
 def published_fields(record):

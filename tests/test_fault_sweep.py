@@ -6,7 +6,6 @@ every sweep must end, and must leave the whole old or the whole new configuratio
 
 import contextlib
 import itertools
-import os
 from dataclasses import dataclass, field
 from functools import partial
 from typing import Callable
@@ -19,6 +18,7 @@ from sim import OLD_FIRMWARE, Chip, Defects, Operator, Panel, SelfTestFault, Sta
 from sim import Lost, Raised, Refused, Short, Unplugged, crack, jitter, leak, open_circuit, weak
 from sim.board import MEMORY
 from sim.clock import VirtualClock
+from support import SANITIZED
 
 FAULTS = {
     "refused": Refused,
@@ -33,7 +33,7 @@ SHARES = 8  # The sweeps of the sound unit are the longest, and are split so tha
 LONGEST_RUN = 300  # seconds; an undisturbed one takes less than 20
 
 # The sanitizers slow a run severalfold and change no verdict. They see all of the sound unit, and a sample of the rest.
-STRIDE = 23 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1
+STRIDE = 23 if SANITIZED else 1
 
 
 @dataclass

@@ -16,7 +16,7 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 from model.kesto_model.line_server import RemoteControl
-from support import published_fields, run_host
+from support import SANITIZED, published_fields, run_host
 
 LOOPBACK = "127.0.0.1"
 MIB = 1 << 20
@@ -371,6 +371,7 @@ def test_a_client_that_cannot_be_admitted_does_not_keep_the_next_one_out(server,
     connect(greeted=True)
 
 
+@pytest.mark.skipif(SANITIZED, reason="the sanitizers need file handles of their own to look at memory")
 def test_clients_that_come_during_a_shortage_of_handles_are_served_once_there_are_handles_again(port):
     """The host uses up its file handles under a lowered limit, so that the accept fails as it would in the field."""
     run_host(
@@ -425,7 +426,7 @@ def test_clients_that_come_during_a_shortage_of_handles_are_served_once_there_ar
     )
 
 
-@pytest.mark.parametrize("number", [errno.ENFILE, errno.ENOBUFS, errno.ENOMEM])
+@pytest.mark.parametrize("number", [errno.EMFILE, errno.ENFILE, errno.ENOBUFS, errno.ENOMEM])
 def test_every_kind_of_shortage_is_waited_out(number, server, connect, monkeypatch):
     server.stop()
     fail_once(monkeypatch, socket.socket, "accept", OSError(number, os.strerror(number)))

@@ -372,6 +372,13 @@ def test_a_number_is_decimal_unless_it_begins_with_0x(tool, text, number):
     assert tool._inst == number
 
 
+@pytest.mark.parametrize("number", ["18446744073709551616", "-18446744073709551617", "0x10000000000000000", "9" * 40])
+def test_a_number_beyond_64_bits_acts_as_the_large_number_that_it_is(plug, run, number):
+    plug(panel=Panel(screens=TWO_SCREENS))
+    assert run(f"-inst={number} -regr=T100[9] 1 -inst={number} -regw=T100[9] 1") == []
+    assert run(f"-power {number} 0 0 0 -ctrl_power 7 {number}") == ["Power: On"] * 2
+
+
 # Control of the chip and the board. The station's T6 starts at 0xE0.
 
 

@@ -27,6 +27,8 @@ SignedText split_sign(std::string_view text) {
   return {negative, text};
 }
 
+enum class Beyond { no_number, nearest };
+
 template <class T, class... Base>
 std::optional<T> parse_whole(std::string_view text, Base... base) {
   T value{};
@@ -36,11 +38,24 @@ std::optional<T> parse_whole(std::string_view text, Base... base) {
   return value;
 }
 
-std::optional<Int> parse_integer(SignedText text, int base) {
-  const auto magnitude = parse_whole<std::uint64_t>(text.magnitude, base);
+std::optional<Int> parse_integer(SignedText text, int base, Beyond beyond) {
+  std::uint64_t magnitude = 0;
+  const char* const end = text.magnitude.data() + text.magnitude.size();
+  const auto [stop, error] = std::from_chars(text.magnitude.data(), end, magnitude, base);
+  const bool too_large = error == std::errc::result_out_of_range;
+  if (stop != end || (error != std::errc() && !too_large)) return std::nullopt;
+
   const std::uint64_t limit = static_cast<std::uint64_t>(largest) + (text.negative ? 1 : 0);
-  if (!magnitude || *magnitude > limit) return std::nullopt;
-  return static_cast<Int>(text.negative ? 0 - *magnitude : *magnitude);
+  if (too_large || magnitude > limit) {
+    if (beyond == Beyond::no_number) return std::nullopt;
+    magnitude = limit;
+  }
+  return static_cast<Int>(text.negative ? 0 - magnitude : magnitude);
+}
+
+std::optional<Int> read_hex(std::string_view text, Beyond beyond) {
+  const auto [negative, magnitude] = split_sign(text);
+  return parse_integer({negative, without_hex_prefix(magnitude)}, 16, beyond);
 }
 
 std::partial_ordering compare_mixed(Int integer, double real) {
@@ -94,12 +109,17 @@ std::partial_ordering compare(const Number& a, const Number& b) {
   return to_double(a) <=> to_double(b);
 }
 
-std::optional<Int> parse_decimal(std::string_view text) { return parse_integer(split_sign(text), 10); }
-
-std::optional<Int> parse_hex(std::string_view text) {
-  const auto [negative, magnitude] = split_sign(text);
-  return parse_integer({negative, without_hex_prefix(magnitude)}, 16);
+std::optional<Int> parse_decimal(std::string_view text) {
+  return parse_integer(split_sign(text), 10, Beyond::no_number);
 }
+
+std::optional<Int> parse_hex(std::string_view text) { return read_hex(text, Beyond::no_number); }
+
+std::optional<Int> parse_decimal_saturated(std::string_view text) {
+  return parse_integer(split_sign(text), 10, Beyond::nearest);
+}
+
+std::optional<Int> parse_hex_saturated(std::string_view text) { return read_hex(text, Beyond::nearest); }
 
 std::optional<int> decimal_sign(std::string_view text) {
   const auto [negative, magnitude] = split_sign(text);

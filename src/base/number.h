@@ -50,6 +50,11 @@ std::optional<Int> parse_decimal(std::string_view text);
 std::optional<Int> parse_hex(std::string_view text);      // with or without "0x"
 std::optional<double> parse_real(std::string_view text);  // also "1e-3", "inf" and "nan"
 
+// The same, except that a number beyond 64 bits gives the Int nearest to it: a value that no Int holds must not pass
+// for a small one, nor for a malformed one.
+std::optional<Int> parse_decimal_saturated(std::string_view text);
+std::optional<Int> parse_hex_saturated(std::string_view text);  // with or without "0x"
+
 // The sign of a decimal integer of any length: -1, 0 or 1.
 std::optional<int> decimal_sign(std::string_view text);
 

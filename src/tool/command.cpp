@@ -13,7 +13,7 @@ std::optional<std::string_view> Command::value() const {
 Int to_int(std::string_view word) {
   word = trim(word);
   const bool is_hex = without_hex_prefix(word) != word;
-  return (is_hex ? parse_hex(word) : parse_decimal(word)).value_or(0);
+  return (is_hex ? parse_hex_saturated(word) : parse_decimal_saturated(word)).value_or(0);
 }
 
 bool is_hexbyte(std::string_view word) { return is_hex_digits(without_hex_prefix(word)); }

@@ -24,7 +24,8 @@ struct Command {
   }
 };
 
-// Decimal, or hexadecimal after "0x"; 0 for anything else.
+// Decimal, or hexadecimal after "0x"; 0 for anything else. A number beyond 64 bits gives the nearest Int, so that it
+// still acts as the large or negative number that it is: it switches a rail on and names no instance.
 Int to_int(std::string_view word);
 
 // Any number of hexadecimal digits, with or without "0x".

@@ -138,6 +138,24 @@ def test_an_error_ends_the_call_and_leaves_the_lines_before_it(station, tool, ru
     assert raised.value is error and tool.out == [PID]
 
 
+@pytest.mark.parametrize(
+    "words, lines",
+    [
+        ([7, "-pid"], []),
+        (["-pid", None, "-pid"], [PID]),
+        (["-pid", "-regr=T38[0]", b"2", "-pid"], [PID]),
+        (["-pid", "-power", "1", 0, "-pid"], [PID]),
+        (["-pid", "-i2cblack", "4a", 0x4B, "-pid"], [PID]),
+        (["-pid", "-pid", "-setio", "1", "2", "3", ["-pid"]], [PID, PID, "setio done"]),
+    ],
+)
+def test_an_item_that_is_no_text_ends_the_call_where_it_stands(station, tool, words, lines):
+    tool.execute(["-snr"])
+    with pytest.raises(TypeError):
+        tool.execute(words)
+    assert tool.out == lines
+
+
 def test_the_connection_is_kept_and_opened_anew_when_its_check_fails(ready, tool, run):
     tool.av.QVR_OpenDevice, tool.av.QVR_isDetectChip = "kept", False
     assert run("-uid -uid") == [] and [exchange.request for exchange in ready.exchanges] == [PROBE] * 2

@@ -214,6 +214,41 @@ struct Converter<std::vector<T>> {
   }
 };
 
+// The items of an iterable that convert to T, as far as the first one that does not. That one's error waits for the
+// caller to reach its place, so that a loop over the items acts on those before it first, as a loop in Python would.
+template <class T>
+class LeadingItems {
+ public:
+  LeadingItems(std::vector<T> items, std::optional<Error> stray) : items_(std::move(items)), stray_(std::move(stray)) {}
+
+  const std::vector<T>& items() const { return items_; }
+
+  // Whether the items end at `index`. At the place of the item that did not convert, its error is raised instead.
+  bool ends_at(std::size_t index) const {
+    if (index == items_.size() && stray_) throw Error(*stray_);
+    return index >= items_.size();
+  }
+
+ private:
+  std::vector<T> items_;
+  std::optional<Error> stray_;
+};
+
+template <class T>
+struct Converter<LeadingItems<T>> {
+  static LeadingItems<T> from(const Object& object) {
+    const detail::Items items(object);
+    std::vector<T> values;
+    std::optional<Error> stray;
+    for (std::size_t i = 0; i < items.size() && !stray; ++i) {
+      try_except(
+          PyExc_Exception, [&] { values.push_back(from_python<T>(items[i])); },
+          [&](const Error& error) { stray = error; });
+    }
+    return {std::move(values), std::move(stray)};
+  }
+};
+
 template <TupleLike T>
 struct Converter<T> {
   static T from(const Object& object) {

@@ -5,15 +5,19 @@
 
 namespace kesto {
 
-python::List<std::string> InprocTool::execute(std::span<const std::string> argv, double timeout) {
+python::List<std::string> InprocTool::execute(const python::Object& argv, double timeout) {
   out = {};
   inst = 0;
-  while (!argv.empty()) {
-    Command command{.word = argv.front(), .lowered = to_lower(argv.front()), .operands = {}, .timeout_s = timeout};
-    argv = argv.subspan(1);
+  const auto words = python::from_python<python::LeadingItems<std::string>>(argv);
+  const std::span<const std::string> texts = words.items();
+  for (std::size_t i = 0; !words.ends_at(i);) {
+    Command command{.word = texts[i], .lowered = to_lower(texts[i]), .operands = {}, .timeout_s = timeout};
+    ++i;
     if (const WordEntry* const entry = find_word(command.lowered)) {
-      command.operands = entry->operands_in(argv);
-      argv = argv.subspan(command.operands.size());
+      command.operands = entry->operands_in(texts.subspan(i));
+      i += command.operands.size();
+      // A word that would look on past the texts comes upon the item that is none, if there is one.
+      if (entry->wants_more(command.operands.size())) words.ends_at(i);
       entry->run(*this, command);
     }
   }

@@ -22,8 +22,9 @@ class InprocTool {
       : av(all_vars), work_dir(directory) {}
 
   // Runs the words from left to right, skipping unknown ones, and returns a new `out`. The time-out is only the
-  // default collection time of the message words.
-  python::List<std::string> execute(std::span<const std::string> argv, double timeout);
+  // default collection time of the message words. An item that is not a text ends the call with a TypeError where it
+  // stands, as a word or as one that a word takes; `out` then holds the lines of the words before it.
+  python::List<std::string> execute(const python::Object& argv, double timeout);
 
   // Whether the controller answers, after opening the connection anew if it did not.
   bool ensure_connected() const;

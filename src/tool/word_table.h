@@ -26,6 +26,9 @@ struct WordEntry {
 
   bool matches(std::string_view lowered) const;
   std::span<const std::string> operands_in(std::span<const std::string> following) const;
+
+  // Whether the word would take or test another following word after `taken` of them, had the list gone on.
+  bool wants_more(std::size_t taken) const { return operands.hex_run || taken < operands.fixed; }
 };
 
 // The first entry that matches; null for an unknown word.

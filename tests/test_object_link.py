@@ -176,6 +176,8 @@ MUTE_BRIDGE = entry("mute", pid=0x6123, usage_page=0xFF00, out_len=0)
     [
         ([entry("a", usage_page=0xFF00), entry("b", pid=0x6123), entry("c", pid=0x2119)], "", [1]),
         ([entry("b", pid=0x6123), entry("x&Mi_01", out_len=0)], "mI_01", [1]),
+        ([entry("b", pid=0x6123), entry("x&PORT-É")], "port-é", [1]),
+        ([entry("p#Ä#Σ", pid=0x6123), entry("x#ä#σ")], "", [0, 1]),
         ([entry("a"), entry("b", pid=0x2119)], "never seen", [1]),
         ([MUTE_BRIDGE, entry("a", usage_page=0xFEFF), entry("b", usage_page=0xFF00)], "", [2]),
         ([MUTE_BRIDGE, entry("a")], "", [1]),

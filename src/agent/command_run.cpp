@@ -4,6 +4,7 @@
 
 #include "agent/error_log.h"
 #include "base/text.h"
+#include "python/unicode.h"
 
 namespace kesto {
 
@@ -52,8 +53,9 @@ bool DeviceAgent::run(const Words& base_args, double timeout, bool with_messages
 }
 
 bool DeviceAgent::find_keyword(std::string_view keyword) const {
+  const std::string wanted = python::lower(keyword);
   return std::ranges::any_of(
-      msg, [&](const std::string& line) { return !line.empty() && contains_ignoring_case(line, keyword); });
+      msg, [&](const std::string& line) { return !line.empty() && contains(python::lower(line), wanted); });
 }
 
 bool DeviceAgent::run_and_find(const Words& base_args, double timeout, std::string_view keyword) {

@@ -3,6 +3,7 @@
 #include "agent/line_patterns.h"
 #include "base/text.h"
 #include "python/clock.h"
+#include "python/unicode.h"
 #include "records/object_types.h"
 #include "tool/tool_lines.h"
 
@@ -12,11 +13,21 @@ namespace {
 constexpr int profile_tries = 2;
 constexpr python::Seconds profile_retry_pause{1.0};
 
+// A name holds letters and digits of any script, white space and hyphens, and nothing else. The pattern reads the
+// classes of the line's characters, and the name is cut from the line itself.
+std::optional<std::string> chip_name(std::string_view line) {
+  static const Pattern name_line = line_pattern(R"(Found ([\w\s\-]+) device)");
+  const std::string classes = python::as_ascii_classes(line);
+  const auto match = name_line.search(classes);
+  if (!match) return std::nullopt;
+  const std::string_view name = trim(std::string_view(classes).substr(match->position(1), (*match)[1].size()));
+  return std::string(line.substr(static_cast<std::size_t>(name.data() - classes.data()), name.size()));
+}
+
 // Takes the lines of "-i" into the record; a field whose line is absent keeps its value. Tells whether the family was
 // among them.
 bool read_identity(const std::vector<std::string>& lines, const python::Ref<AllVariables>& av) {
   static const Pattern address_line = line_pattern(R"(Selected slave Addr:\s+([0-9a-f]+))");
-  static const Pattern name_line = line_pattern(R"(Found ([\w\s\-\x80-\xFF]+) device)");  // With letters beyond ASCII.
   static const Pattern family_line = line_pattern(R"(Family ID:\s+0x([0-9a-f]+))");
   static const Pattern variant_line = line_pattern(R"(Variant ID:\s+0x([0-9a-f]+))");
   static const Pattern version_line = line_pattern(R"(Combined Version:\s+0x([0-9a-f]+))");
@@ -33,8 +44,8 @@ bool read_identity(const std::vector<std::string>& lines, const python::Ref<AllV
       av->QVR_SlaveAddress = *address & 0xFF;
     } else if (contains(line, tool_line::protocol)) {
       av->QVR_Bus = Protocol::OBP;
-    } else if (const auto name = name_line.search(line)) {
-      av->QVR_ChipName = trim((*name)[1]);
+    } else if (const auto name = chip_name(line)) {
+      av->QVR_ChipName = *name;
     } else if (const auto family = find_hex(family_line, line)) {
       av->QVR_FamilyID = *family;
       family_seen = true;

@@ -19,7 +19,11 @@ class Pattern::Compiled {
     } catch (const std::runtime_error&) {
       throw std::invalid_argument("the text is too long and repetitive to be searched");
     }
-    return Match({groups.begin(), groups.end()});
+    std::vector<std::size_t> positions;
+    for (const auto& group : groups) {
+      positions.push_back(group.matched ? static_cast<std::size_t>(group.first - text.data()) : std::string_view::npos);
+    }
+    return Match({groups.begin(), groups.end()}, std::move(positions));
   }
 
  private:

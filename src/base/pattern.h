@@ -1,5 +1,6 @@
 // Regular expressions that read as Python's do: "^" and "$" stand for the ends of the whole text, and "." does not
-// match a line end. They work on bytes, so "\d", "\s" and "\w" are ASCII classes.
+// match a line end. They work on bytes, so "\d", "\s" and "\w" are ASCII classes; python/unicode.h has a text for
+// patterns whose classes take every script.
 #pragma once
 
 #include <memory>
@@ -16,9 +17,13 @@ namespace kesto {
 // The groups of one match, which it owns. Group 0 is all of it, and a group that took no part is empty.
 class Match {
  public:
-  explicit Match(std::vector<std::string> groups) : groups_(std::move(groups)) {}
+  Match(std::vector<std::string> groups, std::vector<std::size_t> positions)
+      : groups_(std::move(groups)), positions_(std::move(positions)) {}
 
   const std::string& operator[](std::size_t group) const { return groups_.at(group); }
+
+  // Where the group begins in the text searched; std::string_view::npos for a group that took no part.
+  std::size_t position(std::size_t group) const { return positions_.at(group); }
 
   // Nothing when the digits do not fit an Int.
   std::optional<Int> decimal(std::size_t group) const { return parse_decimal((*this)[group]); }
@@ -26,6 +31,7 @@ class Match {
 
  private:
   std::vector<std::string> groups_;
+  std::vector<std::size_t> positions_;
 };
 
 // Compiling takes far longer than matching: keep a Pattern in a function-local static.

@@ -1,4 +1,5 @@
-// Text is UTF-8 in a std::string. Letter case, digits and white space are ASCII's, whatever the locale.
+// Text is UTF-8 in a std::string. Letter case, digits and white space are ASCII's, whatever the locale: for a rule
+// about letters of every script, see python/unicode.h.
 //
 // A std::string_view that is returned points into the argument.
 #pragma once

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "python/unicode.h"
+
 namespace kesto {
 namespace {
 
@@ -42,11 +44,11 @@ std::vector<HidInterface> MxtBridge::candidates(std::string_view port_hint) {
 
   if (!port_hint.empty()) {
     if (const auto at_port = find_by_port(interfaces, port_hint)) {
-      known_ports_.insert(to_lower(port_hint));
+      known_ports_.insert(python::lower(port_hint));
       return with_siblings(interfaces, *at_port);
     }
     // Our own station is unplugged. Any other device would be a neighbour's panel.
-    if (known_ports_.contains(to_lower(port_hint))) return {};
+    if (known_ports_.contains(python::lower(port_hint))) return {};
   }
   return with_siblings(interfaces, find_most_likely(interfaces));
 }

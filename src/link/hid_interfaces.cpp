@@ -4,6 +4,8 @@
 #include <functional>
 #include <iterator>
 
+#include "python/unicode.h"
+
 namespace kesto {
 namespace {
 
@@ -29,8 +31,8 @@ std::vector<HidInterface> all_of_kind(std::span<const HidInterface> interfaces, 
 
 // A path reads "<bus>#<hardware id>#<instance id>#...".
 bool same_physical(const HidInterface& a, const HidInterface& b) {
-  const std::string path_a = to_lower(a.path());
-  const std::string path_b = to_lower(b.path());
+  const std::string path_a = python::lower(a.path());
+  const std::string path_b = python::lower(b.path());
   const auto parts_a = split(path_a, '#');
   const auto parts_b = split(path_b, '#');
   return parts_a.size() >= 3 && parts_b.size() >= 3 && parts_a[1] == parts_b[1] && parts_a[2] == parts_b[2];
@@ -41,7 +43,9 @@ bool same_physical(const HidInterface& a, const HidInterface& b) {
 bool is_bridge_pid(Int pid) { return std::ranges::count(bridge_pids, pid) > 0; }
 
 std::optional<std::size_t> find_by_port(std::span<const HidInterface> interfaces, std::string_view port) {
-  return position_of(interfaces, [&](const HidInterface& entry) { return contains_ignoring_case(entry.path(), port); });
+  const std::string wanted = python::lower(port);
+  return position_of(interfaces,
+                     [&](const HidInterface& entry) { return contains(python::lower(entry.path()), wanted); });
 }
 
 std::size_t find_most_likely(std::span<const HidInterface> interfaces) {

@@ -51,11 +51,9 @@ windows:
 	$(call cmake_build,build/windows,-DCMAKE_BUILD_TYPE=Release --toolchain cmake/mingw.cmake)
 	@tools/windows/check_modules.sh build/windows/python/model/kesto_model
 
-# clang-tidy counts the warnings that it leaves out, such as those of system headers, in lines that are no findings.
 lint: build
 	@$(INSTALL) lint
-	@bash -o pipefail -c 'printf "%s\n" $(filter %.cpp,$(CXX_SOURCES)) \
-	  | xargs -P $$(nproc) -n 1 clang-tidy --quiet -p build 2>&1 | { grep -Ev "^[0-9]+ warnings? generated\.$$" || true; }'
+	@tools/lint.sh $(filter %.cpp,$(CXX_SOURCES))
 
 format:
 	@$(INSTALL) format

@@ -36,8 +36,6 @@ std::string lower(std::string_view text) {
   return call_method<std::string, "lower">(to_python(text));
 }
 
-bool contains_ignoring_case(std::string_view text, std::string_view part) { return contains(lower(text), lower(part)); }
-
 std::string as_ascii_classes(std::string_view text) {
   if (is_ascii(text) && std::ranges::none_of(text, [](char byte) { return is_ascii_separator(byte); })) {
     return std::string(text);

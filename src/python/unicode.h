@@ -10,9 +10,6 @@ namespace kesto::python {
 // As str.lower gives it: a letter of any script in its lower case, which may be longer than the letter.
 std::string lower(std::string_view text);
 
-// Whether the text contains the part, both in lower case as str.lower gives it.
-bool contains_ignoring_case(std::string_view text, std::string_view part);
-
 // The text for a pattern whose \w and \s must take every script, as Python's do: each character beyond ASCII, and
 // each ASCII separator that Python counts as white space (0x1C to 0x1F), becomes as many bytes as it has of an ASCII
 // stand-in for its class: "_" for a letter or digit, "\v" for white space, and DEL for anything else. So a match in

@@ -203,6 +203,7 @@ def test_the_identity_is_that_of_the_simulated_chip(plug, agent):
         (["Found Тест-٣ device"], {"QVR_ChipName": "Тест-٣"}),
         (["Found \u00a0XT_²\x1f\u2003 device"], {"QVR_ChipName": "XT_²"}),
         (["Found XT€ Found XT device"], {"QVR_ChipName": "XT"}),
+        (["Found XT device", "Found \u00a0 \u2003 device"], {}),
         (["Combined Version: 0x7710aa0203"], {"QVR_FWVersion": 0x10AA, "QVR_CFGVersion": 0x0203}),
         (["Family ID: 0x01", "Variant ID: 0x02 " + FAMILY], {"QVR_FamilyID": 0xA4}),
         ([FAMILY, NO_DEVICE, "Matrix Size X: 3"], {"QVR_FamilyID": 0xA4}),

@@ -24,7 +24,7 @@ std::string to_upper(std::string_view text) { return change_case(text, 'a', 'A')
 
 std::string_view trim(std::string_view text) {
   const auto first = text.find_first_not_of(white_space);
-  if (first == npos) return {};
+  if (first == npos) return text.substr(text.size());
   return text.substr(first, text.find_last_not_of(white_space) - first + 1);
 }
 

@@ -85,7 +85,12 @@ def test_the_constants():
         ),
         (["sec_int", "sd_int"], {" 42 ": 42, "-3": -3, "+010": 10}, ["0x10", "1.5", "1e3", "", "- 1", "9" * 19]),
         (["sec_hex"], {"FF": 255, " 0Xff ": 255, "16": 22, "-1": -1}, ["G1", "0x", ""]),
-        (["sd_double"], {" -0.75 ": -0.75, "1e-3": 0.001, ".5": 0.5, "4": 4.0, "-Infinity": -math.inf}, ["2,5", ""]),
+        (
+            ["sd_double"],
+            {" -0.75 ": -0.75, "1e-3": 0.001, ".5": 0.5, "4": 4.0, "-Infinity": -math.inf}
+            | {"1e-400": 0.0, "-1e-400": -0.0, "0." + "0" * 400 + "1": 0.0, "1e-99999999999999999999": 0.0},
+            ["2,5", "", "1e400", "1" + "0" * 400, "1e99999999999999999999"],
+        ),
         (["sec_str", "sd_str", "barcode_field"], {"  ": "  ", "": "", "10": "10"}, []),
     ],
 )
@@ -289,11 +294,6 @@ def test_a_save_that_fails_leaves_the_old_file_whole(config_of, path):
     with pytest.raises(TypeError):
         config.save()
     assert list(path.parent.iterdir()) == [path]
-
-    config.set_test_enable(3, True)
-    path.with_name(path.name + ".tmp").symlink_to("/dev/full")
-    with pytest.raises(OSError):
-        config.save()
     assert path.read_bytes() == before
 
 
@@ -386,23 +386,39 @@ def test_entities_neither_swell_nor_reach_another_file(path, doctype, section):
         ProfileConfig(path)
 
 
+@pytest.mark.parametrize("levels, loads", [(256, True), (257, False), (100_000, False)])
+def test_a_file_loads_and_saves_up_to_256_levels_of_nesting_and_is_refused_deeper(path, levels, loads):
+    path.write_text(document('<S A="7">' + "<X>" * (levels - 3) + "</X>" * (levels - 3) + "</S>"))
+    before = ET.parse(path).getroot()
+    if loads:
+        ProfileConfig(path).save()
+        assert outline(ET.parse(path).getroot()) == outline(before)
+    else:
+        with pytest.raises(ET.ParseError, match="deeper than 256 levels"):
+            ProfileConfig(path)
+
+
 def test_nesting_100000_deep_does_not_crash_the_host(path):
-    path.write_text(document('<S A="7">' + "<X>" * 100_000 + "</X>" * 100_000 + "</S>"))
+    path.write_text(document('<S A="7"/>'))
     before = path.read_bytes()
     host = """
         import sys
+        import xml.etree.ElementTree as ET
         from model.kesto_model.profile_config import ProfileConfig
 
         config = ProfileConfig(sys.argv[1])
+        element = config.profile[0]
+        for _ in range(100_000):
+            element = ET.SubElement(element, "X")
         endless = []
         endless.append({"attrs": {}, "children": endless})
         for call in (config.save, lambda: config.dump_section("S"), lambda: config.apply_section("S", None, endless)):
             try:
                 call()
-            except RecursionError:
-                print("refused")
+            except (ValueError, RecursionError) as error:
+                print(type(error).__name__)
         print(config.sec_int("S", "A"))
         del config
     """
-    assert run_host(host, path).split() == ["refused"] * 3 + ["7"]
+    assert run_host(host, path).split() == ["ValueError", "RecursionError", "RecursionError", "7"]
     assert path.read_bytes() == before

@@ -1,11 +1,29 @@
 #include "base/files.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kesto {
 namespace {
@@ -17,6 +35,37 @@ struct CloseFile {
 };
 using File = std::unique_ptr<std::FILE, CloseFile>;
 
+// The platform. A descriptor is what a new file is written through; -1 reports a failure in errno.
+#ifdef _WIN32
+std::FILE* open_stream(const Path& path, const char* mode) { return _wfopen(path.c_str(), Path(mode).c_str()); }
+int create_new(const Path& path, bool /*private_mode*/) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+int write_some(int file, const Byte* data, std::size_t size) {
+  return _write(file, data, static_cast<unsigned>(std::min<std::size_t>(size, std::numeric_limits<int>::max())));
+}
+// The only permission that Windows keeps in a file is the read-only flag, and a read-only file cannot be replaced.
+int change_mode(int /*file*/, fs::perms /*permissions*/) { return 0; }
+int flush_to_disk(int file) { return _commit(file); }
+int close_file(int file) { return _close(file); }
+#else
+std::FILE* open_stream(const Path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+// Private until it takes the permissions of the file that it replaces; a new file gets those that the umask leaves.
+int create_new(const Path& path, bool private_mode) {
+  // NOLINTNEXTLINE(*-vararg): the system's interface
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, private_mode ? 0600 : 0666);
+}
+int write_some(int file, const Byte* data, std::size_t size) {
+  const ssize_t written = ::write(file, data, std::min<std::size_t>(size, std::numeric_limits<int>::max()));
+  return static_cast<int>(written);
+}
+int change_mode(int file, fs::perms permissions) {
+  return ::fchmod(file, static_cast<mode_t>(permissions & fs::perms::mask));
+}
+int flush_to_disk(int file) { return ::fsync(file); }
+int close_file(int file) { return ::close(file); }
+#endif
+
 // The system would cut such a name short and work on another file.
 bool holds_null(const Path& path) { return path.native().find(Path::value_type{}) != Path::string_type::npos; }
 
@@ -24,18 +73,15 @@ void refuse_null(const Path& path) {
   if (holds_null(path)) throw std::invalid_argument("embedded null character in path");
 }
 
-[[noreturn]] void throw_last_error(const Path& path) {
-  const std::error_code code(errno, std::generic_category());
-  throw fs::filesystem_error("file access failed", path, code);
+[[noreturn]] void throw_error(const Path& path, int number) {
+  throw fs::filesystem_error("file access failed", path, std::error_code(number, std::generic_category()));
 }
+
+[[noreturn]] void throw_last_error(const Path& path) { throw_error(path, errno); }
 
 File open(const Path& path, const char* mode) {
   refuse_null(path);
-#ifdef _WIN32
-  File file(_wfopen(path.c_str(), Path(mode).c_str()));
-#else
-  File file(std::fopen(path.c_str(), mode));
-#endif
+  File file(open_stream(path, mode));
   if (!file) throw_last_error(path);
   return file;
 }
@@ -46,6 +92,74 @@ void write(const Path& path, const char* mode, ByteView content) {
   // A full disk may show only now, when the buffer goes out.
   if (std::fclose(file.release()) != 0) throw_last_error(path);
 }
+
+// The end of the chain of symbolic links that begins at `path`: the file that a write through `path` would change.
+Path link_target(Path path) {
+  constexpr int most_links = 40;
+  for (int links = 0; fs::is_symlink(path); ++links) {
+    if (links == most_links) throw_error(path, ELOOP);
+    const Path next = fs::read_symlink(path);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// A file that this call creates under a name that no file had, beside `neighbour`. It is removed again unless it is
+// kept, and it is never one that another program made or linked: creation fails when the name is taken.
+class NewFile {
+ public:
+  NewFile(const Path& neighbour, bool private_mode) {
+    constexpr int tries = 100;
+    std::random_device source;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+      const std::uint64_t salt = (std::uint64_t{source()} << 32U) | source();
+      path_ = neighbour;
+      path_ += to_path(fmt::format(".{:016x}.tmp", salt));
+      descriptor_ = create_new(path_, private_mode);
+      if (descriptor_ >= 0) return;
+      if (errno != EEXIST) throw_last_error(path_);
+    }
+    throw_error(path_, EEXIST);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (descriptor_ >= 0) static_cast<void>(close_file(descriptor_));
+    if (!kept_) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+
+  const Path& path() const { return path_; }
+
+  void write(ByteView content) {
+    while (!content.empty()) {
+      const int written = write_some(descriptor_, content.data(), content.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) throw_last_error(path_);
+      content = content.subspan(static_cast<std::size_t>(written));
+    }
+  }
+
+  void set_permissions(fs::perms permissions) {
+    if (change_mode(descriptor_, permissions) != 0) throw_last_error(path_);
+  }
+
+  // Flushed to the disk and closed, so that a rename puts only a whole file in place.
+  void finish() {
+    if (flush_to_disk(descriptor_) != 0) throw_last_error(path_);
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (close_file(descriptor) != 0) throw_last_error(path_);
+  }
+
+  void keep() { kept_ = true; }
+
+ private:
+  Path path_;
+  int descriptor_ = -1;
+  bool kept_ = false;
+};
 
 }  // namespace
 
@@ -61,29 +175,36 @@ bool is_file(const Path& path) {
   return !holds_null(path) && fs::is_regular_file(path, ignored);
 }
 
-Bytes read_file(const Path& path) {
+void read_pieces(const Path& path, const std::function<void(ByteView)>& take) {
   const File file = open(path, "rb");
-  Bytes content;
-  std::array<Byte, 16384> block{};
-  while (const std::size_t count = std::fread(block.data(), 1, block.size(), file.get())) {
-    append(content, slice(block, 0, count));
+  std::vector<Byte> piece(std::size_t{64} * 1024);
+  while (const std::size_t count = std::fread(piece.data(), 1, piece.size(), file.get())) {
+    take(slice(piece, 0, count));
   }
   if (std::ferror(file.get()) != 0) throw_last_error(path);
+}
+
+Bytes read_file(const Path& path) {
+  Bytes content;
+  read_pieces(path, [&](ByteView piece) { append(content, piece); });
   return content;
 }
 
 void write_file(const Path& path, ByteView content) { write(path, "wb", content); }
 
 void replace_file(const Path& path, ByteView content) {
-  Path temporary = path;
-  temporary += ".tmp";
-  try {
-    write_file(temporary, content);
-    fs::rename(temporary, path);
-  } catch (...) {
-    discard_file(temporary);  // Half a file, left behind, would look like a backup.
-    throw;
-  }
+  refuse_null(path);
+  const Path target = link_target(path);
+  std::error_code absent;
+  const fs::file_status old = fs::status(target, absent);
+  const bool replaces = fs::exists(old);
+
+  NewFile file(target, replaces);
+  file.write(content);
+  if (replaces) file.set_permissions(old.permissions());
+  file.finish();
+  fs::rename(file.path(), target);
+  file.keep();
 }
 
 void append_text(const Path& path, std::string_view text) { write(path, "a", as_bytes(text)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,17 @@ std::string to_text(const Path& path);
 bool is_file(const Path& path);
 
 Bytes read_file(const Path& path);
+
+// Hands the file to `take` a piece at a time, in order, so that a file of any size costs one piece of memory.
+void read_pieces(const Path& path, const std::function<void(ByteView)>& take);
 void write_file(const Path& path, ByteView content);
 
-// Writes "<path>.tmp" and renames it over `path`, so that a failure leaves the old file whole, and no other.
+// Puts `content` in the place of the file at `path`, so that a reader finds the whole old file or the whole new one.
+//
+// The content goes to a file that this call creates beside the target, under a name that no file has; it is flushed
+// to the disk and then renamed over the target. So no other file is ever opened, changed or removed, and no link at
+// such a name is followed. When `path` is a symbolic link, the link stays and the file that it points to gets the
+// content. A replaced file keeps its permission bits. On a failure the target is as it was, and the new file is gone.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

@@ -1,5 +1,6 @@
 #include "base/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -63,6 +64,24 @@ std::partial_ordering compare_mixed(Int integer, double real) {
   const auto rounded = static_cast<double>(integer);
   if (rounded != real) return rounded <=> real;
   return real == 0x1p63 ? std::partial_ordering::less : integer <=> static_cast<Int>(real);
+}
+
+// Whether a number that is too far from 0 or too close to it for a double is the latter. `magnitude` is digits with
+// an optional point and fraction, and an optional exponent: the order of its leading digit tells.
+bool below_one(std::string_view magnitude) {
+  const std::size_t exponent_start = std::min(magnitude.find_first_of("eE"), magnitude.size());
+  const std::string_view mantissa = magnitude.substr(0, exponent_start);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t leading = mantissa.find_first_not_of("0.");  // Zero is never out of range.
+  const auto order = leading < point ? static_cast<Int>(point - leading - 1) : -static_cast<Int>(leading - point);
+  // An exponent beyond 64 bits counts as one of its sign that no mantissa can make up for.
+  constexpr Int far = Int{1} << 48;
+  const std::string_view exponent = magnitude.substr(std::min(exponent_start + 1, magnitude.size()));
+  const Int power =
+      exponent.empty()
+          ? 0
+          : std::clamp(parse_decimal(exponent).value_or(decimal_sign(exponent).value_or(0) * far), -far, far);
+  return order + power < 0;
 }
 
 }  // namespace
@@ -132,8 +151,16 @@ std::optional<double> parse_real(std::string_view text) {
   const auto [negative, magnitude] = split_sign(text);
   // from_chars would take a second sign, and the C form "nan(...)".
   if (magnitude.starts_with('-') || magnitude.ends_with(')')) return std::nullopt;
-  const auto value = parse_whole<double>(magnitude);
-  return value && negative ? -*value : value;
+  double value{};
+  const char* const end = magnitude.data() + magnitude.size();
+  const auto [stop, error] = std::from_chars(magnitude.data(), end, value);
+  if (stop != end) return std::nullopt;
+  // Too large is no number. Too small is as close to 0 as a double can come: 0.
+  if (error == std::errc::result_out_of_range && below_one(magnitude))
+    value = 0.0;
+  else if (error != std::errc())
+    return std::nullopt;
+  return negative ? -value : value;
 }
 
 }  // namespace kesto

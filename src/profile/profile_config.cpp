@@ -32,7 +32,7 @@ ProfileConfig::ProfileConfig(const Object& path, const std::optional<std::string
 
 void ProfileConfig::load(const std::optional<Path>& path) {
   if (!path || !is_file(*path)) return;
-  const auto parsed = python::XmlTree::parse(read_file(*path));
+  const auto parsed = python::XmlTree::read(*path);
   root = parsed.root();
   tree = parsed;
 }
@@ -53,7 +53,7 @@ bool ProfileConfig::save(const std::optional<Path>& path) const {
   if (!document) throw std::invalid_argument("no profile file is loaded");
   const auto target = path && !path->empty() ? path : python::from_python<std::optional<Path>>(Object(xml_path));
   if (!target || target->empty()) throw std::invalid_argument("there is no path to save the profile file to");
-  replace_file(*target, document->serialize());
+  replace_file(*target, document->serialize_for_reading());
   return true;
 }
 

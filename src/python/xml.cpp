@@ -1,5 +1,7 @@
 #include "python/xml.h"
 
+#include <fmt/format.h>
+
 namespace kesto::python {
 namespace {
 
@@ -7,10 +9,137 @@ Object element_tree() { return import_module<"xml.etree.ElementTree">(); }
 
 XmlTree tree_of(const XmlElement& root) { return call_method<XmlTree, "ElementTree">(element_tree(), root); }
 
+Object tag_of(const XmlElement& element) { return get_attribute<Object, "tag">(element.object()); }
+
 // Compared as objects, since the tag of a comment that the host has added is no text.
 bool has_tag(const XmlElement& element, const Object& tag) {
-  const auto own = get_attribute<Object, "tag">(element.object());
+  const Object own = tag_of(element);
   return check(enter(PyObject_RichCompareBool, own.get(), tag.get(), Py_EQ)) != 0;
+}
+
+// Builds the tree while the document arrives.
+class Reader {
+ public:
+  Reader()
+      : parser_(call_method<Object, "XMLPullParser">(
+            element_tree(), Keyword{"events", std::pair<std::string, std::string>{"start", "end"}})) {}
+
+  void feed(ByteView piece) {
+    call_method<void, "feed">(parser_, piece);
+    take_events();
+  }
+
+  XmlTree close() {
+    call_method<void, "close">(parser_);
+    take_events();
+    return tree_of(*root_);  // The parser has refused a document without an element.
+  }
+
+ private:
+  void take_events() {
+    using Event = std::pair<std::string, XmlElement>;
+    for (const auto& [event, element] : from_python<std::vector<Event>>(call_method<Object, "read_events">(parser_))) {
+      if (event == "end") {
+        --depth_;
+        continue;
+      }
+      if (!root_) root_ = element;
+      if (++depth_ > max_xml_depth) {
+        const auto parse_error = get_attribute<Object, "ParseError">(element_tree());
+        throw Error(parse_error.get(), fmt::format("the elements nest deeper than {} levels", max_xml_depth));
+      }
+    }
+  }
+
+  Object parser_;
+  std::optional<XmlElement> root_;
+  int depth_ = 0;
+};
+
+XmlElement new_element(const Object& tag) { return call_method<XmlElement, "Element">(element_tree(), tag); }
+
+bool reads_back(const XmlElement& probe) {
+  const XmlElement holder = new_element(to_python("probe"));
+  call_method<void, "append">(holder.object(), probe);
+  return try_except(
+      PyExc_Exception,
+      [&] {
+        static_cast<void>(XmlTree::parse(tree_of(holder).serialize()));
+        return true;
+      },
+      [](const Error&) { return false; });
+}
+
+// The element with its own tag, attributes, text and tail, but none of its children.
+XmlElement alone(const XmlElement& element) {
+  const auto copy = call_method<XmlElement, "copy">(import_module<"copy">(), element);
+  check(enter(PySequence_DelSlice, copy.object().get(), Py_ssize_t{0}, PY_SSIZE_T_MAX));
+  return copy;
+}
+
+XmlElement holding_text(const std::optional<std::string>& text) {
+  const XmlElement probe = new_element(to_python("probe"));
+  set_attribute<"text">(probe.object(), text);
+  return probe;
+}
+
+// What of this element, children aside, keeps its document from reading back.
+std::string fault_of(const XmlElement& element, const std::string& where, const std::string& parent) {
+  const Object tag = tag_of(element);
+  if (PyUnicode_Check(tag.get()) == 0) return fmt::format("a comment or instruction in {} cannot be written", parent);
+  if (!reads_back(new_element(tag))) {
+    return fmt::format("an element in {} has the tag {:?}, which is no XML name", parent, element.tag());
+  }
+  for (const auto& [name, value] : element.attributes()) {
+    if (xml_can_hold(name, value)) continue;
+    if (!xml_can_hold(name, ""))
+      return fmt::format("{} has an attribute named {:?}, which is no XML name", where, name);
+    return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
+  }
+  if (!reads_back(holding_text(get_attribute<std::optional<std::string>, "text">(element.object())))) {
+    return fmt::format("the text of {} holds a character that XML cannot hold", where);
+  }
+  if (!reads_back(holding_text(get_attribute<std::optional<std::string>, "tail">(element.object())))) {
+    return fmt::format("the text after {} holds a character that XML cannot hold", where);
+  }
+  return fmt::format("{} cannot be written as XML", where);
+}
+
+// The first element in document order that keeps the tree from reading back, and what of it does.
+std::optional<std::string> first_fault(const XmlElement& root) {
+  // A deep element is named by the first levels and its own tag.
+  constexpr int named_levels = 4;
+  struct Place {
+    XmlElement element;
+    std::string where;
+    std::string parent;
+    std::string trunk;
+    int depth;
+  };
+  std::vector<Place> pending{{root, root.tag(), "the document", root.tag(), 1}};
+  while (!pending.empty()) {
+    const Place place = std::move(pending.back());
+    pending.pop_back();
+    if (place.depth > max_xml_depth) {
+      return fmt::format("{} lies deeper than {} levels", place.where, max_xml_depth);
+    }
+    if (!reads_back(alone(place.element))) return fault_of(place.element, place.where, place.parent);
+    std::vector<XmlElement> children = place.element.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      const Object tag = tag_of(*child);
+      const std::string name = PyUnicode_Check(tag.get()) != 0 ? child->tag() : "?";
+      const bool named_whole = place.depth < named_levels;
+      std::string where =
+          named_whole ? fmt::format("{}/{}", place.where, name) : fmt::format("{}/.../{}", place.trunk, name);
+      std::string trunk = named_whole ? where : place.trunk;
+      pending.push_back({*child, std::move(where), place.where, std::move(trunk), place.depth + 1});
+    }
+  }
+  return std::nullopt;
+}
+
+std::string text_of(const Error& error) {
+  return call<std::string>(Object::borrow(reinterpret_cast<PyObject*>(&PyUnicode_Type)), error.value());
 }
 
 }  // namespace
@@ -25,7 +154,15 @@ std::vector<XmlElement> XmlElement::children(std::string_view tag) const {
 }
 
 XmlTree XmlTree::parse(ByteView document) {
-  return tree_of(call_method<XmlElement, "fromstring">(element_tree(), document));
+  Reader reader;
+  reader.feed(document);
+  return reader.close();
+}
+
+XmlTree XmlTree::read(const Path& path) {
+  Reader reader;
+  read_pieces(path, [&](ByteView piece) { reader.feed(piece); });
+  return reader.close();
 }
 
 Bytes XmlTree::serialize() const {
@@ -39,6 +176,23 @@ Bytes XmlTree::serialize() const {
     }
   }
   return document;
+}
+
+Bytes XmlTree::serialize_for_reading() const {
+  const XmlElement top = root();
+  return try_except(
+      PyExc_Exception,
+      [&] {
+        Bytes document = serialize();
+        static_cast<void>(parse(document));
+        return document;
+      },
+      [&](const Error& error) -> Bytes {
+        // A value of another type than text, which the writer names.
+        if (error.is(PyExc_TypeError)) throw error;
+        if (const auto fault = first_fault(top)) throw std::invalid_argument(*fault);
+        throw std::invalid_argument(fmt::format("the document would not read back: {}", text_of(error)));
+      });
 }
 
 bool xml_can_hold(std::string_view name, std::string_view value) {

@@ -6,6 +6,8 @@
 
 #include "python/call.h"
 
+#include "base/files.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,17 +36,29 @@ class XmlElement : public Handle {
   std::vector<XmlElement> children(std::string_view tag) const;
 };
 
+// The writer takes one step of recursion for each level of nesting, and the interpreter allows about a thousand, of
+// which the host uses some. So the reader refuses a document that nests deeper than this, and the writer never meets
+// one that it cannot write.
+inline constexpr int max_xml_depth = 256;
+
 class XmlTree : public Handle {
  public:
   using Handle::Handle;
 
-  // The document's declaration or byte order mark tells its encoding.
+  // The document's declaration or byte order mark tells its encoding. Both read as the document arrives, so a
+  // malformed one fails at its first bad byte, and one that nests deeper than max_xml_depth where it does so.
   static XmlTree parse(ByteView document);
+  static XmlTree read(const Path& path);
 
   XmlElement root() const { return call<XmlElement, "getroot">(); }
 
   // UTF-8, without a declaration.
   Bytes serialize() const;
+
+  // The same, once `parse` has taken it back. A tree that no document can hold, such as one with a control character
+  // in a value or a blank in a name, which the host may have put there, is a ValueError that names the element and
+  // the attribute at fault.
+  Bytes serialize_for_reading() const;
 };
 
 // Whether an attribute reads back unchanged from a serialized tree. An element takes any name and any value, also

@@ -364,6 +364,53 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
         assert ProfileConfig(path).profile[0].attrib == {name: value}
 
 
+@pytest.mark.parametrize(
+    "edit, fault",
+    [
+        (lambda section: section.set("Code", "A\x1dB"), r'attribute "Code" of Root/Panel_Probe/S holds "A\\x1dB"'),
+        (lambda section: section.set("Scan code", "1"), 'Root/Panel_Probe/S has an attribute named "Scan code"'),
+        (lambda section: setattr(section, "text", "a\0b"), "the text of Root/Panel_Probe/S "),
+        (
+            lambda section: section[0].append(ET.Element("Screen Data")),
+            'in Root/Panel_Probe/S/X has the tag "Screen Data"',
+        ),
+        (lambda section: setattr(section[0], "tail", "\x0c"), "the text after Root/Panel_Probe/S/X "),
+    ],
+    ids=["group separator in a value", "blank in a name", "NUL in a text", "blank in a tag", "form feed in a tail"],
+)
+def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, path, edit, fault):
+    config = config_of('<S Enable="True"><X/></S>')
+    before = path.read_bytes()
+    edit(config.profile[0])
+    with pytest.raises(ValueError, match=fault):
+        config.save()
+    assert path.read_bytes() == before and list(path.parent.iterdir()) == [path]
+
+
+def test_a_wrong_file_of_1_gb_fails_at_its_first_byte_in_little_memory(path):
+    with open(path, "wb") as file:
+        file.truncate(2**30)  # Zero bytes that take no room on the disk.
+    host = """
+        import resource
+        import sys
+        import xml.etree.ElementTree as ET
+        from model.kesto_model.profile_config import ProfileConfig
+
+        def peak_mb():
+            return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+
+        before = peak_mb()
+        try:
+            ProfileConfig(sys.argv[1])
+        except ET.ParseError as error:
+            print(error)
+        print(peak_mb() - before)
+    """
+    error, growth_mb = run_host(host, path).splitlines()
+    assert error == "not well-formed (invalid token): line 1, column 0"
+    assert int(growth_mb) < 100
+
+
 BOMB = "".join(f'<!ENTITY e{level + 1} "{f"&e{level};" * 10}">' for level in range(12))
 
 

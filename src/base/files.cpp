@@ -108,18 +108,19 @@ Path link_target(Path path) {
 // kept, and it is never one that another program made or linked: creation fails when the name is taken.
 class NewFile {
  public:
-  NewFile(const Path& neighbour, bool private_mode) {
+  // Errors name the neighbour: the caller knows no other name.
+  NewFile(const Path& neighbour, bool private_mode) : neighbour_(neighbour) {
     constexpr int tries = 100;
     std::random_device source;
     for (int attempt = 0; attempt < tries; ++attempt) {
       const std::uint64_t salt = (std::uint64_t{source()} << 32U) | source();
-      path_ = neighbour;
+      path_ = neighbour_;
       path_ += to_path(fmt::format(".{:016x}.tmp", salt));
       descriptor_ = create_new(path_, private_mode);
       if (descriptor_ >= 0) return;
-      if (errno != EEXIST) throw_last_error(path_);
+      if (errno != EEXIST) throw_last_error(neighbour_);
     }
-    throw_error(path_, EEXIST);
+    throw_error(neighbour_, EEXIST);
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -137,25 +138,27 @@ class NewFile {
     while (!content.empty()) {
       const int written = write_some(descriptor_, content.data(), content.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw_last_error(path_);
+      if (written == 0) throw_error(neighbour_, ENOSPC);
+      if (written < 0) throw_last_error(neighbour_);
       content = content.subspan(static_cast<std::size_t>(written));
     }
   }
 
   void set_permissions(fs::perms permissions) {
-    if (change_mode(descriptor_, permissions) != 0) throw_last_error(path_);
+    if (change_mode(descriptor_, permissions) != 0) throw_last_error(neighbour_);
   }
 
   // Flushed to the disk and closed, so that a rename puts only a whole file in place.
   void finish() {
-    if (flush_to_disk(descriptor_) != 0) throw_last_error(path_);
+    if (flush_to_disk(descriptor_) != 0) throw_last_error(neighbour_);
     const int descriptor = std::exchange(descriptor_, -1);
-    if (close_file(descriptor) != 0) throw_last_error(path_);
+    if (close_file(descriptor) != 0) throw_last_error(neighbour_);
   }
 
   void keep() { kept_ = true; }
 
  private:
+  Path neighbour_;
   Path path_;
   int descriptor_ = -1;
   bool kept_ = false;
@@ -203,7 +206,9 @@ void replace_file(const Path& path, ByteView content) {
   file.write(content);
   if (replaces) file.set_permissions(old.permissions());
   file.finish();
-  fs::rename(file.path(), target);
+  std::error_code failure;
+  fs::rename(file.path(), target, failure);
+  if (failure) throw fs::filesystem_error("file access failed", target, failure);
   file.keep();
 }
 

@@ -156,11 +156,9 @@ std::optional<double> parse_real(std::string_view text) {
   const auto [stop, error] = std::from_chars(magnitude.data(), end, value);
   if (stop != end) return std::nullopt;
   // Too large is no number. Too small is as close to 0 as a double can come: 0.
-  if (error == std::errc::result_out_of_range && below_one(magnitude))
-    value = 0.0;
-  else if (error != std::errc())
-    return std::nullopt;
-  return negative ? -value : value;
+  const bool too_small = error == std::errc::result_out_of_range && below_one(magnitude);
+  if (error != std::errc() && !too_small) return std::nullopt;
+  return (negative ? -1.0 : 1.0) * (too_small ? 0.0 : value);
 }
 
 }  // namespace kesto

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace kesto::python {
 namespace {
 
@@ -92,8 +94,9 @@ std::string fault_of(const XmlElement& element, const std::string& where, const 
   }
   for (const auto& [name, value] : element.attributes()) {
     if (xml_can_hold(name, value)) continue;
-    if (!xml_can_hold(name, ""))
+    if (!xml_can_hold(name, "")) {
       return fmt::format("{} has an attribute named {:?}, which is no XML name", where, name);
+    }
     return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
   }
   if (!reads_back(holding_text(get_attribute<std::optional<std::string>, "text">(element.object())))) {
@@ -125,14 +128,14 @@ std::optional<std::string> first_fault(const XmlElement& root) {
     }
     if (!reads_back(alone(place.element))) return fault_of(place.element, place.where, place.parent);
     std::vector<XmlElement> children = place.element.children();
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      const Object tag = tag_of(*child);
-      const std::string name = PyUnicode_Check(tag.get()) != 0 ? child->tag() : "?";
+    std::ranges::reverse(children);  // So that the first child comes next.
+    for (const XmlElement& child : children) {
+      const Object tag = tag_of(child);
+      const std::string name = PyUnicode_Check(tag.get()) != 0 ? child.tag() : "?";
       const bool named_whole = place.depth < named_levels;
-      std::string where =
+      const std::string where =
           named_whole ? fmt::format("{}/{}", place.where, name) : fmt::format("{}/.../{}", place.trunk, name);
-      std::string trunk = named_whole ? where : place.trunk;
-      pending.push_back({*child, std::move(where), place.where, std::move(trunk), place.depth + 1});
+      pending.push_back({child, where, place.where, named_whole ? where : place.trunk, place.depth + 1});
     }
   }
   return std::nullopt;

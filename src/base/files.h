@@ -25,6 +25,7 @@ Bytes read_file(const Path& path);
 
 // Hands the file to `take` a piece at a time, in order, so that a file of any size costs one piece of memory.
 void read_pieces(const Path& path, const std::function<void(ByteView)>& take);
+
 void write_file(const Path& path, ByteView content);
 
 // Puts `content` in the place of the file at `path`, so that a reader finds the whole old file or the whole new one.

@@ -19,43 +19,36 @@ bool has_tag(const XmlElement& element, const Object& tag) {
   return check(enter(PyObject_RichCompareBool, own.get(), tag.get(), Py_EQ)) != 0;
 }
 
-// Builds the tree while the document arrives.
+[[noreturn]] void refuse(std::string_view message) {
+  throw Error(get_attribute<Object, "ParseError">(element_tree()).get(), message);
+}
+
+void refuse_deep_nesting(const XmlElement& root) {
+  std::vector<std::pair<XmlElement, int>> pending{{root, 1}};
+  while (!pending.empty()) {
+    const auto [element, depth] = pending.back();
+    pending.pop_back();
+    if (depth > max_xml_depth) refuse(fmt::format("the elements nest deeper than {} levels", max_xml_depth));
+    for (const XmlElement& child : element.children()) pending.emplace_back(child, depth + 1);
+  }
+}
+
+// Builds the tree while the document arrives. The parser of the interpreter, in C, raises its errors as they are:
+// the pull parser of the same module would keep each in a reference cycle with the caller's frames.
 class Reader {
  public:
-  Reader()
-      : parser_(call_method<Object, "XMLPullParser">(
-            element_tree(), Keyword{"events", std::pair<std::string, std::string>{"start", "end"}})) {}
+  Reader() : parser_(call_method<Object, "XMLParser">(element_tree())) {}
 
-  void feed(ByteView piece) {
-    call_method<void, "feed">(parser_, piece);
-    take_events();
-  }
+  void feed(ByteView piece) { call_method<void, "feed">(parser_, piece); }
 
   XmlTree close() {
-    call_method<void, "close">(parser_);
-    take_events();
-    return tree_of(*root_);  // The parser has refused a document without an element.
+    const auto root = call_method<XmlElement, "close">(parser_);
+    refuse_deep_nesting(root);
+    return tree_of(root);
   }
 
  private:
-  void take_events() {
-    using Event = std::pair<std::string, XmlElement>;
-    for (const auto& [event, element] : from_python<std::vector<Event>>(call_method<Object, "read_events">(parser_))) {
-      if (event == "end") {
-        --depth_;
-        continue;
-      }
-      if (!root_) root_ = element;
-      if (++depth_ > max_xml_depth) {
-        const auto parse_error = get_attribute<Object, "ParseError">(element_tree());
-        throw Error(parse_error.get(), fmt::format("the elements nest deeper than {} levels", max_xml_depth));
-      }
-    }
-  }
-
   Object parser_;
-  std::optional<XmlElement> root_;
-  int depth_ = 0;
 };
 
 XmlElement new_element(const Object& tag) { return call_method<XmlElement, "Element">(element_tree(), tag); }

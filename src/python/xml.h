@@ -45,8 +45,8 @@ class XmlTree : public Handle {
  public:
   using Handle::Handle;
 
-  // The document's declaration or byte order mark tells its encoding. Both read as the document arrives, so a
-  // malformed one fails at its first bad byte, and one that nests deeper than max_xml_depth where it does so.
+  // The document's declaration or byte order mark tells its encoding. Both parse as the document arrives, so a
+  // malformed one fails at its first bad byte. One that nests deeper than max_xml_depth is a ParseError too.
   static XmlTree parse(ByteView document);
   static XmlTree read(const Path& path);
 

@@ -30,15 +30,6 @@ SignedText split_sign(std::string_view text) {
 
 enum class Beyond { no_number, nearest };
 
-template <class T, class... Base>
-std::optional<T> parse_whole(std::string_view text, Base... base) {
-  T value{};
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value, base...);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 std::optional<Int> parse_integer(SignedText text, int base, Beyond beyond) {
   std::uint64_t magnitude = 0;
   const char* const end = text.magnitude.data() + text.magnitude.size();

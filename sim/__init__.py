@@ -12,7 +12,7 @@ from sim.board import BOARD_5055, D21, NO_BRIDGE, USB5030, Board
 from sim.chip import FIRMWARE, OLD_FIRMWARE, Chip, ObjectEntry
 from sim.configuration import checksum, good_configuration, xcfg_file
 from sim.defects import Defects, SelfTestFault
-from sim.faults import Canned, Garbled, Lost, Raised, Refused, Short, Unplugged
+from sim.faults import Canned, Changed, Garbled, Lost, Raised, Refused, Short, Unplugged
 from sim.firmware import firmware_file, firmware_frames
 from sim.operator import Operator
 from sim.panel import Area, Panel, crack, jitter, leak, open_circuit, short_circuit, weak

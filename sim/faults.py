@@ -62,6 +62,24 @@ class Garbled(Fault):
 
 
 @dataclass(frozen=True)
+class Changed(Fault):
+    """The reply arrives whole, but with the bits of `mask` flipped in one byte of its data.
+
+    The data follow the first two bytes, which are the status and the count of a read, or the start of a bulk reply.
+    `choice` picks the byte, counted round the data, so that one fault fits a reply of any length; a reply without data
+    is left alone.
+    """
+
+    choice: int = 0
+    mask: int = 0xFF
+
+    def on_read(self, reply):
+        if not reply or len(reply) <= 2:
+            return reply
+        return Garbled(2 + self.choice % (len(reply) - 2), self.mask).on_read(reply)
+
+
+@dataclass(frozen=True)
 class Canned(Fault):
     """The device acts on the report, and the host reads `reply`."""
 

@@ -1,11 +1,12 @@
 """Items 15 to 26: the supply, the two control lines, the controller's own reports, and its address."""
 
+import itertools
 import math
 
 import pytest
 
 from rig import FAIL, NA, NOT_APPLICABLE, PASS, PASSED, failed, passed
-from sim import BOARD_5055, USB5030, Canned, Chip, Defects, Lost, Refused, SelfTestFault
+from sim import BOARD_5055, USB5030, Canned, Changed, Chip, Defects, Lost, Refused, SelfTestFault
 from sim.faults import Fault
 
 RESET_DETECTED = passed("Pass", "Reset detected.")
@@ -31,6 +32,22 @@ def out_of_limits(*findings):
 
 def written_to_t38(station):
     return [exchange.request[5:9] for exchange in filter(station.writes(38), station.exchanges)]
+
+
+def passes_for_a_changed_reply(rig_up, idx, **parts):
+    """Every change of one bit, and every inverted byte, in each byte of data that item `idx` reads: those that pass."""
+    undisturbed = rig_up(**parts)
+    start = len(undisturbed.station.exchanges)
+    assert undisturbed.item(idx)[0] == FAIL
+    passes = []
+    for at, exchange in enumerate(undisturbed.station.exchanges[start:]):
+        data = range(len(exchange.reply or b"") - 2)
+        for choice, mask in itertools.product(data, [*(1 << bit for bit in range(8)), 0xFF]):
+            rig = rig_up(**parts)
+            rig.station.inject(Changed(choice, mask), at=at)
+            if rig.item(idx)[0] != FAIL:
+                passes.append((at, choice, mask))
+    return passes
 
 
 def self_test_records(rig):
@@ -110,6 +127,10 @@ def test_a_short_read_is_neither_a_reset_nor_user_data(rig_up, whole_reads, writ
     assert written_to_t38(rig.station) == written
 
 
+def test_no_changed_reply_passes_an_open_reset_line(rig_up):
+    assert passes_for_a_changed_reply(rig_up, 16, defects=Defects(reset_line_open=True)) == []
+
+
 # CHG line
 
 
@@ -134,6 +155,11 @@ def test_the_chg_line_must_follow_the_messages(rig_up, parts, record):
     assert rig_up(**parts).item(17) == record
 
 
+@pytest.mark.parametrize("level", [0, 1])
+def test_no_changed_reply_passes_a_stuck_chg_line(rig_up, level):
+    assert passes_for_a_changed_reply(rig_up, 17, defects=Defects(chg_stuck_at=level)) == []
+
+
 def post_at_chg_read(rig, number, count):
     """Has the controller queue `count` equal messages just before that reading of the CHG line, counted from 0."""
 
@@ -151,7 +177,7 @@ def test_thirty_equal_messages_in_a_row_are_a_short(rig, count, record):
 
 
 def test_a_message_that_comes_after_the_last_read_is_no_short(rig):
-    post_at_chg_read(rig, 1, 1)
+    post_at_chg_read(rig, 2, 1)  # the first after the messages were read
     assert rig.item(17) == PASSED
     assert rig.agent.message[-1].startswith("T056")
 

@@ -42,10 +42,11 @@ std::optional<Bytes> read_mark(const AgentHandle& mxt) {
   return bytes;
 }
 
+// One changed bit on the bus would take the mark away too, so what replaced it must be read twice alike.
 bool mark_vanishes(const AgentHandle& mxt, const Bytes& mark, python::Seconds window) {
   for (const python::Seconds start = python::now(); python::now() - start <= window;
        python::sleep(mark_poll_interval)) {
-    if (const auto now_held = read_mark(mxt); now_held && *now_held != mark) return true;
+    if (const auto now_held = read_mark(mxt); now_held && *now_held != mark && read_mark(mxt) == now_held) return true;
   }
   return false;
 }
@@ -64,12 +65,17 @@ std::optional<Int> read_chg(const AgentHandle& mxt) {
   return level ? level : mxt.get_chg();
 }
 
+// A level that would pass the panel counts only when the next reading gives it too: a changed bit must not pass it.
+bool chg_released_twice(const AgentHandle& mxt) {
+  return read_chg(mxt) != chg_asserted && read_chg(mxt) != chg_asserted;
+}
+
 // A message that arrived just after the last read asserts the line too, so it gets a second chance.
 bool chg_stays_asserted(const AgentHandle& mxt) {
-  if (read_chg(mxt) != chg_asserted) return false;
+  if (chg_released_twice(mxt)) return false;
   mxt.read_messages(drain_messages);
   python::sleep(chg_settling_time);
-  return read_chg(mxt) == chg_asserted;
+  return !chg_released_twice(mxt);
 }
 
 }  // namespace
@@ -113,6 +119,8 @@ Conclusion Inspection::int_test() const {
   request_status_messages();
   python::sleep(chg_settling_time);
   const std::optional<Int> while_pending = read_chg(mxt);
+  // Asserted counts only when the next reading says so too; released would fail the panel anyway.
+  const bool asserted_while_pending = while_pending == chg_asserted && read_chg(mxt) == chg_asserted;
 
   mxt.clear_messages();
   mxt.read_messages("-mt*=1");
@@ -121,7 +129,7 @@ Conclusion Inspection::int_test() const {
   if (has_stuck_message(lines)) return fail("INT# short (stuck)", "INT# short.");
 
   if (!while_pending) return pass();  // Not every board can read the line.
-  if (*while_pending != chg_asserted) {
+  if (!asserted_while_pending) {
     return fail("INT# open (CHG stuck high)", "CHG# not asserted while messages pending.");
   }
   if (chg_stays_asserted(mxt)) return fail("INT# short (CHG stuck low)", "CHG# stuck low after messages drained.");

@@ -7,7 +7,7 @@ import pytest
 from model.kesto_model.profile_config import ProfileConfig
 
 from rig import ABORT, EXAMPLES, FAIL, NOT_APPLICABLE, PASS, PASSED, failed, passed
-from sim import FIRMWARE, OLD_FIRMWARE, Chip, Defects, Refused, Station, checksum, firmware_frames, xcfg_file
+from sim import FIRMWARE, OLD_FIRMWARE, Changed, Chip, Defects, Refused, Station, checksum, firmware_frames, xcfg_file
 from surface import StandIn
 
 FILES = "CHIP_DefaultProfile"
@@ -234,6 +234,33 @@ def test_a_load_that_fails_halfway_is_not_stored(rig_up):
     assert station.controller.stored == before
 
 
+def layout(av):
+    """The charge time, and where each screen and key array lies and whether it is on."""
+    screens = [(s.screen_X_Org, s.screen_Y_Org, s.screen_X_Size, s.screen_Y_Size) for s in av.ScreenList]
+    keys = [
+        (k.KeyArrayEnable, k.KeyArray_X_Org, k.KeyArray_Y_Org, k.KeyArray_X_Size, k.KeyArray_Y_Size)
+        for k in av.KeyArrayList
+    ]
+    return av.QVR_ChargeTime, screens, keys
+
+
+# Of the reads after the load, the first of the charge time, and of the layout of the key array and of the screen.
+@pytest.mark.parametrize("type_, read, choice", [(8, 1, 0), (15, 1, 1), (15, 1, 4), (100, 2, 8)])
+def test_one_changed_reply_after_a_load_leaves_the_layout_and_the_charge_time_as_they_are(rig_up, type_, read, choice):
+    undisturbed = rig_up(configuration={}).started()
+    undisturbed.item(7)
+    rig = rig_up(configuration={}).started()
+    rig.station.inject(Changed(choice), at=read, when=rig.station.reads(type_))
+    assert rig.item(7) == passed("Pass. Loaded panel.xcfg", "Loaded panel.xcfg")
+    assert layout(rig.av) == layout(undisturbed.av)
+
+
+def test_a_chip_that_cannot_be_read_after_a_load_fails_it(rig_up):
+    rig = rig_up(configuration={}).started()
+    rig.agent.get_chip_profile = lambda: False
+    assert rig.item(7) == failed("Fail. Cannot read chip after load", "Cannot read the chip after loading panel.xcfg")
+
+
 def test_worn_storage_fails_the_checksum(rig_up):
     rig = rig_up(configuration={}, defects=Defects(storage_worn=True))
     assert rig.item(7)[0] == PASS
@@ -289,6 +316,12 @@ def test_wrong_or_missing_user_data_fails(rig_up, rig):
     rig.station.controller.poke(38, 7, b"2")
     assert rig.item(11) == T38_MISMATCH
     assert rig_up(chip=Chip(lacks=(38,))).item(11) == failed("Fail. Cannot read T38")
+
+
+def test_stale_user_data_that_one_changed_reply_would_match_still_fails(rig):
+    rig.station.controller.poke(38, 7, b"0")
+    rig.station.inject(Changed(7, 0x01), when=rig.station.reads(38))
+    assert rig.item(11) == T38_MISMATCH
 
 
 def test_test_data_that_is_no_byte_is_an_error(rig):

@@ -6,6 +6,7 @@ every sweep must end, and must leave the whole old or the whole new configuratio
 
 import contextlib
 import itertools
+import random
 from dataclasses import dataclass, field
 from functools import partial
 from typing import Callable
@@ -15,7 +16,7 @@ import pytest
 import host
 from rig import FAIL, PASS, UNDEF, Rig
 from sim import OLD_FIRMWARE, Chip, Defects, Operator, Panel, SelfTestFault, Station, good_configuration
-from sim import Lost, Raised, Refused, Short, Unplugged, crack, jitter, leak, open_circuit, weak
+from sim import Changed, Lost, Raised, Refused, Short, Unplugged, crack, jitter, leak, open_circuit, weak
 from sim.board import MEMORY
 from sim.clock import VirtualClock
 from support import SANITIZED
@@ -28,6 +29,23 @@ FAULTS = {
     "error-in-write": lambda: Raised(OSError("write")),
     "error-in-read": lambda: Raised(OSError("read"), in_read=True),
 }
+
+# A reply that arrives whole, with one byte of its data changed: the protocol cannot tell. The byte and the bit are
+# drawn for each exchange.
+CHANGES = {
+    "flipped-bit": lambda draw: Changed(draw.randrange(64), 1 << draw.randrange(8)),
+    "inverted-byte": lambda draw: Changed(draw.randrange(64)),
+}
+
+# Every kind of single fault, made with a source of random numbers.
+KINDS = [*(lambda _, make=make: make() for make in FAULTS.values()), *CHANGES.values()]
+
+# Where one changed reply can still pass a defect, because nothing can be read again: the self test reports its
+# findings once, and a code changed into the pass code or into one that names no failure reads as no finding.
+UNREPEATABLE = {(defect, "item 19: read T5") for defect in ("power-fault", "pin-fault", "ptc-fault", "signal-fault")}
+
+PAIRS = 6000  # at least, of two single faults in one run, drawn over the defective units in turn
+NEARBY = 4  # exchanges; half of the second faults come so soon after the first that they hit its retry or its check
 
 SHARES = 8  # The sweeps of the sound unit are the longest, and are split so that they spread over the cores.
 LONGEST_RUN = 300  # seconds; an undisturbed one takes less than 20
@@ -144,8 +162,8 @@ class Run:
         return f"item {item}: {'read' if request[2] else 'write'} {next(names, f'at {address}')}"
 
 
-def full_run(work_dir, unit, fault=None, at=0, until_failure=False):
-    """Tests `unit`, with `fault` at exchange number `at`."""
+def full_run(work_dir, unit, fault=None, at=0, until_failure=False, then=None):
+    """Tests `unit`, with `fault` at exchange number `at`, and `then` another (fault, exchange number) after it."""
 
     def note(item, _message, result):
         if result != UNDEF:
@@ -165,6 +183,8 @@ def full_run(work_dir, unit, fault=None, at=0, until_failure=False):
         run, old_configuration = Run(station), dict(station.controller.stored)
         if fault:
             station.inject(fault, at)
+        if then:
+            station.inject(*then)
         rig = Rig(station, work_dir)
         if unit.enabled:
             rig.enable_only(*unit.enabled)
@@ -199,6 +219,31 @@ def places(exchanges):
     return chosen
 
 
+def has_data(exchange):
+    return len(exchange.reply or b"") > 2
+
+
+def until_conclusion(run, unit):
+    """`unit` undisturbed, and its exchanges up to the conclusion of the item that catches its defect."""
+    undisturbed = run(unit)
+    assert (undisturbed.failed, undisturbed.passed) == ([unit.item, *unit.barred], False)
+    return undisturbed, undisturbed.station.exchanges[: undisturbed.concluded[unit.item]]
+
+
+def draw_pairs(draw, exchanges, count):
+    """`count` times two faults with their exchange numbers, the second after the first.
+
+    The second lands on whatever the run does at that exchange once the first has changed its course.
+    """
+    everywhere = places(exchanges)
+    with_data = [at for at in everywhere if has_data(exchanges[at])]
+    for _ in range(count):
+        kind, then_kind = draw.choices(KINDS, k=2)
+        at = draw.choice(with_data if kind in CHANGES.values() else everywhere)
+        then = at + draw.randint(1, NEARBY) if draw.random() < 0.5 else draw.randint(at + 1, len(exchanges))
+        yield kind(draw), at, then_kind(draw), then
+
+
 @pytest.mark.parametrize("share", range(SHARES))
 def test_a_sound_unit_that_is_unplugged_at_any_exchange_never_passes(run, share):
     undisturbed = run(SOUND)
@@ -218,10 +263,37 @@ def test_a_run_goes_on_to_its_end_after_a_fault_at_any_exchange(run, fault, shar
 @pytest.mark.parametrize("defect", DEFECTIVE)
 def test_a_defective_unit_never_passes_for_a_fault_at_any_exchange(run, defect, fault):
     unit = DEFECTIVE[defect]
-    undisturbed = run(unit)
-    assert (undisturbed.failed, undisturbed.passed) == ([unit.item, *unit.barred], False)
+    undisturbed, exchanges = until_conclusion(run, unit)
 
     # A FAIL is final: no later fault can matter, and the rest of a run is the business of the test above.
-    chosen = places(undisturbed.station.exchanges[: undisturbed.concluded[unit.item]])[::-STRIDE]
+    chosen = places(exchanges)[::-STRIDE]
     passes = [at for at in chosen if run(unit, FAULTS[fault](), at, until_failure=True).passed]
     assert [undisturbed.describe(at) for at in passes] == []
+
+
+@pytest.mark.parametrize("change", CHANGES)
+@pytest.mark.parametrize("defect", DEFECTIVE)
+def test_a_defective_unit_never_passes_for_a_changed_reply_at_any_exchange(run, defect, change):
+    unit, draw = DEFECTIVE[defect], random.Random(f"{defect} {change}")
+    undisturbed, exchanges = until_conclusion(run, unit)
+    chosen = [at for at in places(exchanges)[::-STRIDE] if has_data(exchanges[at])]
+    faults = {at: CHANGES[change](draw) for at in chosen}
+    passes = [at for at, fault in faults.items() if run(unit, fault, at, until_failure=True).passed]
+    passes = [at for at in passes if (defect, undisturbed.describe(at)) not in UNREPEATABLE]
+    assert [f"{undisturbed.describe(at)}, {faults[at]}" for at in passes] == []
+
+
+@pytest.mark.parametrize("defect", DEFECTIVE)
+def test_two_faults_in_one_run_pass_no_defective_unit(run, defect):
+    unit, draw = DEFECTIVE[defect], random.Random(defect)
+    undisturbed, exchanges = until_conclusion(run, unit)
+    where = partial(min, len(exchanges) - 1)
+
+    passes = []
+    for fault, at, then_fault, then in draw_pairs(draw, exchanges, -(-PAIRS // len(DEFECTIVE))):
+        if not run(unit, fault, at, until_failure=True, then=(then_fault, then)).passed:
+            continue
+        if {(defect, undisturbed.describe(where(at))), (defect, undisturbed.describe(where(then)))} & UNREPEATABLE:
+            continue
+        passes.append(f"{undisturbed.describe(at)}, {fault}; then exchange {then}, {then_fault}")
+    assert passes == []

@@ -1,6 +1,9 @@
 #include "agent/device_agent.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "agent/layout_lines.h"
 #include "records/object_types.h"
@@ -8,6 +11,8 @@
 
 namespace kesto {
 namespace {
+
+constexpr int layout_reads = 3;
 
 // The smallest rectangle that covers every area added to it.
 class Bounds {
@@ -98,8 +103,16 @@ bool DeviceAgent::prepare_fundamental_data() {
   const ObjectTableSummary table = read_object_table(msg.to_vector());
   take_object_table(table, *av);
 
-  ask("-activearea");
-  const Area area = take_active_area(msg.to_vector(), table, *av);
+  // One changed byte on the bus would move a screen or a key array, and a defect out of sight with it: the layout
+  // counts once two reads in a row agree, and the third read when they do not.
+  std::optional<std::vector<std::string>> layout;
+  for (int read = 0; read < layout_reads; ++read) {
+    const bool answered = ask("-activearea");
+    std::vector<std::string> lines = msg.to_vector();
+    if (answered && lines == layout) break;
+    layout = std::move(lines);
+  }
+  const Area area = take_active_area(*layout, table, *av);
   av->QVR_AA_X_Org = area.x_origin;
   av->QVR_AA_Y_Org = area.y_origin;
   av->QVR_AA_X_Size = area.x_size;

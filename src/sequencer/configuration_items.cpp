@@ -41,7 +41,8 @@ Conclusion Inspection::config_load() const {
   mxt.reset();
   // The screens and key arrays are those of the new configuration.
   mxt.prepare_fundamental_data();
-  read_chip_profile();
+  // The record would keep the charge time of the blank chip, at which a crack can read as sound.
+  if (!read_chip_profile()) return fail("Cannot read chip after load", "Cannot read the chip after loading " + name);
   return pass("Loaded " + name, "Loaded " + name);
 }
 

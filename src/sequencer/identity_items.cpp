@@ -12,10 +12,16 @@
 
 namespace kesto {
 
-// Asks again when the charge time did not come: the record would keep an old one, at which a crack can read as sound.
+// Asks again when the charge time did not come, or when a read of its own gives another one: the record would keep
+// an old or a changed one, at which a crack can read as sound.
 bool Inspection::read_chip_profile() const {
   const auto has_charge_time = [](std::string_view line) { return find_charge_time(line).has_value(); };
-  return (mxt.get_chip_profile() && std::ranges::any_of(mxt.msg(), has_charge_time)) || mxt.get_chip_profile();
+  const auto charge_time_holds = [&] {
+    if (!std::ranges::any_of(mxt.msg(), has_charge_time)) return false;
+    const std::optional<Bytes> read = mxt.get_object_data(t8_acquisition, 0, 1);
+    return read && !read->empty() && read->front() == av->QVR_ChargeTime;
+  };
+  return (mxt.get_chip_profile() && charge_time_holds()) || mxt.get_chip_profile();
 }
 
 Conclusion Inspection::inspector_options() const {
@@ -70,7 +76,8 @@ Conclusion Inspection::device_information() const {
 
 Conclusion Inspection::t38_test() const {
   const Int start = xml.get(setting::t38_start_byte);
-  const auto block = mxt.get_object_data(t38_user_data, start, xml.get(setting::t38_num_byte));
+  const Int count = xml.get(setting::t38_num_byte);
+  const auto block = mxt.get_object_data(t38_user_data, start, count);
   if (!block) return fail("Cannot read T38");
   if (!xml.get(setting::t38_is_check)) return pass();
 
@@ -79,9 +86,15 @@ Conclusion Inspection::t38_test() const {
   const Int position = xml.get(setting::t38_test_data_start);
   // Test data that cannot be read would otherwise match any chip.
   const bool is_comparable = position >= 0 && (!expected.empty() || trim(test_data).empty());
-  if (!is_comparable || !std::ranges::equal(slice(*block, position, expected.size()), expected)) {
-    return fail("T38 data mismatch");
-  }
+  const auto matches = [&](const Bytes& read) {
+    return std::ranges::equal(slice(read, position, expected.size()), expected);
+  };
+  if (!is_comparable || !matches(*block)) return fail("T38 data mismatch");
+
+  // One changed byte on the bus can make stale data match, so the match must hold for a second read too.
+  const auto again = mxt.get_object_data(t38_user_data, start, count);
+  if (!again) return fail("Cannot read T38");
+  if (!matches(*again)) return fail("T38 data mismatch");
   return pass();
 }
 

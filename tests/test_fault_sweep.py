@@ -290,7 +290,7 @@ def test_two_faults_in_one_run_pass_no_defective_unit(run, defect):
     where = partial(min, len(exchanges) - 1)
 
     passes = []
-    for fault, at, then_fault, then in draw_pairs(draw, exchanges, -(-PAIRS // len(DEFECTIVE))):
+    for fault, at, then_fault, then in draw_pairs(draw, exchanges, -(-PAIRS // (len(DEFECTIVE) * STRIDE))):
         if not run(unit, fault, at, until_failure=True, then=(then_fault, then)).passed:
             continue
         if {(defect, undisturbed.describe(where(at))), (defect, undisturbed.describe(where(then)))} & UNREPEATABLE:

@@ -44,6 +44,26 @@ KINDS = [*(lambda _, make=make: make() for make in FAULTS.values()), *CHANGES.va
 # findings once, and a code changed into the pass code or into one that names no failure reads as no finding.
 UNREPEATABLE = {(defect, "item 19: read T5") for defect in ("power-fault", "pin-fault", "ptc-fault", "signal-fault")}
 
+# Where two faults can still pass a defect, since a reading is confirmed by one more only: the two changed alike in
+# the same byte; or, on a board that can read the CHG line, both readings of it while messages wait left unanswered,
+# so that item 17 takes the board for one that cannot and leaves the line unjudged.
+CHG_READ = "item 17: command 82"
+
+
+def defeats_the_confirmation(undisturbed, defect, first, second):
+    (fault, at), (then_fault, then) = first, second
+    if isinstance(fault, Changed) and isinstance(then_fault, Changed):
+        data = [len(undisturbed.station.exchanges[n].reply or b"") - 2 for n in (at, then)]
+        if min(data) <= 0:
+            return False
+        same_byte = fault.choice % data[0] == then_fault.choice % data[1] and fault.mask == then_fault.mask
+        return same_byte and undisturbed.describe(at) == undisturbed.describe(then)
+    if defect not in ("chg-stuck-high", "chg-stuck-low") or Changed in (type(fault), type(then_fault)):
+        return False
+    first_read = next(n for n in itertools.count() if undisturbed.describe(n) == CHG_READ)
+    return at == first_read and then - at <= 2  # the reading, and that which is asked for in its place
+
+
 PAIRS = 6000  # at least, of two single faults in one run, drawn over the defective units in turn
 NEARBY = 4  # exchanges; half of the second faults come so soon after the first that they hit its retry or its check
 
@@ -294,6 +314,8 @@ def test_two_faults_in_one_run_pass_no_defective_unit(run, defect):
         if not run(unit, fault, at, until_failure=True, then=(then_fault, then)).passed:
             continue
         if {(defect, undisturbed.describe(where(at))), (defect, undisturbed.describe(where(then)))} & UNREPEATABLE:
+            continue
+        if defeats_the_confirmation(undisturbed, defect, (fault, at), (then_fault, where(then))):
             continue
         passes.append(f"{undisturbed.describe(at)}, {fault}; then exchange {then}, {then_fault}")
     assert passes == []

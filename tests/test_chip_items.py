@@ -255,6 +255,13 @@ def test_one_changed_reply_after_a_load_leaves_the_layout_and_the_charge_time_as
     assert layout(rig.av) == layout(undisturbed.av)
 
 
+def test_a_charge_time_changed_in_both_reads_after_a_load_fails_it(rig_up):
+    rig = rig_up(configuration={}).started()
+    for read, mask in [(1, 0x04), (3, 0x10)]:  # the chip profile, and its second read after the direct one
+        rig.station.inject(Changed(0, mask), at=read, when=rig.station.reads(8))
+    assert rig.item(7) == failed("Fail. Cannot read chip after load", "Cannot read the chip after loading panel.xcfg")
+
+
 def test_a_chip_that_cannot_be_read_after_a_load_fails_it(rig_up):
     rig = rig_up(configuration={}).started()
     rig.agent.get_chip_profile = lambda: False

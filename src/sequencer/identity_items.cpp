@@ -13,7 +13,7 @@
 namespace kesto {
 
 // Asks again when the charge time did not come, or when a read of its own gives another one: the record would keep
-// an old or a changed one, at which a crack can read as sound.
+// an old or a changed one, at which a crack can read as sound. The second answer is held to the same test.
 bool Inspection::read_chip_profile() const {
   const auto has_charge_time = [](std::string_view line) { return find_charge_time(line).has_value(); };
   const auto charge_time_holds = [&] {
@@ -21,7 +21,7 @@ bool Inspection::read_chip_profile() const {
     const std::optional<Bytes> read = mxt.get_object_data(t8_acquisition, 0, 1);
     return read && !read->empty() && read->front() == av->QVR_ChargeTime;
   };
-  return (mxt.get_chip_profile() && charge_time_holds()) || mxt.get_chip_profile();
+  return (mxt.get_chip_profile() && charge_time_holds()) || (mxt.get_chip_profile() && charge_time_holds());
 }
 
 Conclusion Inspection::inspector_options() const {

@@ -44,20 +44,17 @@ KINDS = [*(lambda _, make=make: make() for make in FAULTS.values()), *CHANGES.va
 # findings once, and a code changed into the pass code or into one that names no failure reads as no finding.
 UNREPEATABLE = {(defect, "item 19: read T5") for defect in ("power-fault", "pin-fault", "ptc-fault", "signal-fault")}
 
-# Where two faults can still pass a defect, since a reading is confirmed by one more only: the two changed alike in
-# the same byte; or, on a board that can read the CHG line, both readings of it while messages wait left unanswered,
-# so that item 17 takes the board for one that cannot and leaves the line unjudged.
+# Where two faults can still pass a defect, since a reading is confirmed by one more only: two changed replies to
+# reads of one object in one item, which may be a reading and the one that confirms it, or that which is taken in its
+# place; or, on a board that can read the CHG line, both readings of it while messages wait left unanswered, so that
+# item 17 takes the board for one that cannot and leaves the line unjudged.
 CHG_READ = "item 17: command 82"
 
 
 def defeats_the_confirmation(undisturbed, defect, first, second):
     (fault, at), (then_fault, then) = first, second
     if isinstance(fault, Changed) and isinstance(then_fault, Changed):
-        data = [len(undisturbed.station.exchanges[n].reply or b"") - 2 for n in (at, then)]
-        if min(data) <= 0:
-            return False
-        same_byte = fault.choice % data[0] == then_fault.choice % data[1] and fault.mask == then_fault.mask
-        return same_byte and undisturbed.describe(at) == undisturbed.describe(then)
+        return undisturbed.describe(at) == undisturbed.describe(then)
     if defect not in ("chg-stuck-high", "chg-stuck-low") or Changed in (type(fault), type(then_fault)):
         return False
     first_read = next(n for n in itertools.count() if undisturbed.describe(n) == CHG_READ)

@@ -94,19 +94,19 @@ def test_a_save_changes_its_target_and_nothing_else(save, neighbours, tmp_path, 
 
 def test_a_linked_target_stays_a_link_and_its_file_keeps_its_mode(save, tmp_path):
     write, holds_saved = save
-    shared, folder = tmp_path / "shared", tmp_path / "station"
-    shared.mkdir()
+    settings, folder = tmp_path / "settings", tmp_path / "station"
+    settings.mkdir()
     folder.mkdir()
-    real = shared / "real.dat"
+    real = settings / "real.dat"
     real.write_bytes(OLD)
     real.chmod(0o640)
-    (shared / "alias.dat").symlink_to("real.dat")
-    (folder / "panel.dat").symlink_to("../shared/alias.dat")  # Each link is relative to its own folder.
+    (settings / "alias.dat").symlink_to("real.dat")
+    (folder / "panel.dat").symlink_to("../settings/alias.dat")  # Each link is relative to its own folder.
 
     write(folder / "panel.dat")
     assert holds_saved(real)
-    assert [os.readlink(link) for link in (folder / "panel.dat", shared / "alias.dat")] == [
-        "../shared/alias.dat",
+    assert [os.readlink(link) for link in (folder / "panel.dat", settings / "alias.dat")] == [
+        "../settings/alias.dat",
         "real.dat",
     ]
     assert stat.S_IMODE(real.stat().st_mode) == 0o640
@@ -114,7 +114,7 @@ def test_a_linked_target_stays_a_link_and_its_file_keeps_its_mode(save, tmp_path
         "alias.dat",
         "panel.dat",
         "real.dat",
-        "shared",
+        "settings",
         "station",
     ]
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "base/cleanup.h"
 #include "tool/tool_lines.h"
 
@@ -70,9 +71,10 @@ void do_power(InprocTool& tool, const Command& command) {
   switch_power(tool, on, [&] { return tool.bridge.set_power(on, number(1), number(2), number(3)); });
 }
 
+// The board hears the low 8 bits of `onoff`, so they alone say whether the outputs are now on.
 void do_ctrl_power(InprocTool& tool, const Command& command) {
   const Int onoff = to_int(command.operand(1));
-  switch_power(tool, onoff != 0, [&] { return tool.bridge.ctrl_power(to_int(command.operand(0)), onoff); });
+  switch_power(tool, low_byte(onoff) != 0, [&] { return tool.bridge.ctrl_power(to_int(command.operand(0)), onoff); });
 }
 
 void do_5055_on(InprocTool& tool, const Command& /*command*/) { switch_5055(tool, true); }

@@ -434,6 +434,33 @@ def test_every_kind_of_shortage_is_waited_out(number, server, connect, monkeypat
     connect(greeted=True)
 
 
+def test_a_shortage_is_waited_out_in_pauses_that_double_up_to_a_second_and_start_again_after_an_accept(
+    server, connect, monkeypatch
+):
+    shortage = OSError(errno.EMFILE, os.strerror(errno.EMFILE))
+    script, accept = [shortage] * 6 + [None, shortage], socket.socket.accept
+    pauses, sleep = [], time.sleep
+
+    def scripted_accept(listener):
+        if script and (step := script.pop(0)) is not None:
+            raise step
+        return accept(listener)
+
+    def recorded_sleep(seconds):
+        if "_accept_loop" in threading.current_thread().name:
+            pauses.append(seconds)
+        else:
+            sleep(seconds)
+
+    server.stop()
+    monkeypatch.setattr(socket.socket, "accept", scripted_accept)
+    monkeypatch.setattr(time, "sleep", recorded_sleep)
+    server.start()
+    connect(greeted=True)
+    connect(greeted=True)
+    assert (script, pauses) == ([], [0.1, 0.2, 0.4, 0.8, 1.0, 1.0, 0.1])
+
+
 @pytest.mark.parametrize("error", [OSError(errno.EINVAL, "Invalid argument"), OSError("no number"), LookupError()])
 def test_any_other_failure_of_the_accept_stops_the_server_so_that_it_can_be_started_again(
     error, server, connect, monkeypatch

@@ -12,21 +12,23 @@ for group in "$@"; do
 done
 ((${#missing[@]} > 0)) || exit 0
 
+# The one command, run here or printed for root to run.
+update=(apt-get update -qq)
+install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}")
+
 as_root=()
 if ((EUID != 0)); then
   if ! command -v sudo >/dev/null; then
-    echo "Missing packages, and no sudo: as root, run  apt-get update && apt-get install ${missing[*]}" >&2
+    echo "Missing packages, and no sudo: as root, run  ${update[*]} && ${install[*]}" >&2
     exit 1
   fi
   as_root=(sudo)
 fi
 
-echo "Installing ${missing[*]}"
+echo "Installing ${missing[*]}. The first install takes a few minutes."
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { "${as_root[@]}" apt-get update -qq &&
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
-  >"$log" 2>&1; then
+if ! { "${as_root[@]}" "${update[@]}" && "${as_root[@]}" "${install[@]}"; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

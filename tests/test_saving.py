@@ -1,29 +1,42 @@
 """Both saves, of a profile and of a chip's configuration, change their target and nothing else."""
 
+import errno
 import os
+import re
 import resource
 import stat
+import subprocess
+from pathlib import Path
 
 import pytest
 from model.kesto_model.flash_loader import ConfigLoader
 from model.kesto_model.object_link import MxtBridge
 from model.kesto_model.profile_config import ProfileConfig
 
-from support import PROJECT
+from support import PROJECT, run_host
 
 OLD = b"the old content"
 
 
-@pytest.fixture(params=["profile", "configuration"])
-def save(request, station):
-    """Saves to the given path, and returns a test of whether a file holds what was saved."""
-    if request.param == "profile":
+def saver(kind, port):
+    """A save of the given kind to a path, and a test of whether a file holds what was saved."""
+    if kind == "profile":
         config = ProfileConfig(PROJECT / "examples" / "profile.xml")
         return lambda path: config.save(path), lambda path: ProfileConfig(path).profile.get("Name") is not None
     bridge = MxtBridge()
-    assert bridge.connect(station.port)
+    assert bridge.connect(port)
     loader = ConfigLoader(bridge)
     return lambda path: loader.save(path), lambda path: b"[OBJECT_T7 INSTANCE 0]" in path.read_bytes()
+
+
+@pytest.fixture(params=["profile", "configuration"])
+def kind(request):
+    return request.param
+
+
+@pytest.fixture
+def save(kind, station):
+    return saver(kind, station.port)
 
 
 def contents(folder):
@@ -124,3 +137,123 @@ def test_a_linked_target_stays_a_link_and_its_file_keeps_its_mode(save, tmp_path
     finally:
         os.umask(umask)
     assert stat.S_IMODE((folder / "new.dat").stat().st_mode) == 0o644
+
+
+# Stands for fsync: it flushes nothing, writes the kind and path of each file that it is given to $FLUSHES, and fails
+# with EIO for the kind that $FAILING names ("file" or "folder").
+FSYNC = r"""
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" int fsync(int descriptor) {
+  struct stat status {};
+  fstat(descriptor, &status);
+  const char* kind = S_ISDIR(status.st_mode) ? "folder" : "file";
+  char link[32], path[4096] = {};
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+  readlink(link, path, sizeof path - 1);
+  std::FILE* log = std::fopen(std::getenv("FLUSHES"), "a");
+  std::fprintf(log, "%s %s\n", kind, path);
+  std::fclose(log);
+  if (std::strcmp(kind, std::getenv("FAILING")) != 0) return 0;
+  errno = EIO;
+  return -1;
+}
+"""
+
+SAVING_HOST = """
+    import sys
+    project, kind, target = sys.argv[1:]
+    sys.path += [project, f"{project}/tests"]
+    from pathlib import Path
+    from sim import Station
+    from sim.clock import VirtualClock
+    from test_saving import saver
+
+    with VirtualClock(), Station() as station:
+        write, _ = saver(kind, station.port)
+        try:
+            write(Path(target))
+        except OSError as error:
+            print(error.errno)
+"""
+
+
+@pytest.fixture(scope="module")
+def fsync_shim(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("shim")
+    (folder / "fsync.cpp").write_text(FSYNC)
+    subprocess.run(["g++", "-shared", "-fPIC", "-o", folder / "fsync.so", folder / "fsync.cpp"], check=True)
+    return folder / "fsync.so"
+
+
+@pytest.fixture
+def save_in_host(kind, fsync_shim, tmp_path_factory, monkeypatch):
+    """Saves in an interpreter of its own, where each flush of the kind named fails with EIO. Returns the error number
+    of the save (None when it returned) and its flushes, each as its kind and path."""
+    log = tmp_path_factory.mktemp("flushes") / "log"
+    log.write_bytes(b"")
+    preloaded = os.environ.get("LD_PRELOAD", "")  # A sanitizer's runtimes, which must stay first.
+    monkeypatch.setenv("LD_PRELOAD", f"{preloaded} {fsync_shim}".lstrip())
+    monkeypatch.setenv("FLUSHES", str(log))
+
+    def run(target, failing=""):
+        monkeypatch.setenv("FAILING", failing)
+        printed = run_host(SAVING_HOST, PROJECT, kind, target)
+        flushes = [line.split(" ", 1) for line in os.fsdecode(log.read_bytes()).splitlines()]
+        return int(printed) if printed else None, [(flushed, Path(path)) for flushed, path in flushes]
+
+    return run
+
+
+@pytest.mark.parametrize(
+    "name, kept",
+    [
+        ("p" * 250 + ".xml", "p" * 234),
+        ("abc" + "\N{GRINNING FACE}" * 63, "abc" + "\N{GRINNING FACE}" * 57),  # 255 bytes, cut before the 58th face.
+    ],
+    ids=["254 letters", "255 bytes of faces"],
+)
+def test_a_name_as_long_as_the_file_system_allows_saves(save, save_in_host, tmp_path, name, kept):
+    _, holds_saved = save
+    folder = tmp_path.resolve()
+    target = folder / name
+    target.write_bytes(OLD)
+
+    error, flushes = save_in_host(target)
+    temporary = flushes[0][1]
+    assert error is None and holds_saved(target) and os.listdir(folder) == [name]
+    assert flushes == [("file", folder / temporary.name), ("folder", folder)]
+    assert re.fullmatch(rf"{re.escape(kept)}\.[0-9a-f]{{16}}\.tmp", temporary.name)
+
+
+@pytest.mark.parametrize("failing", ["file", "folder"])
+def test_a_save_whose_flush_fails_raises(save, save_in_host, neighbours, tmp_path, failing):
+    _, holds_saved = save
+    target = neighbours("file")
+    before = contents(tmp_path)
+
+    assert save_in_host(target, failing)[0] == errno.EIO
+    after = contents(tmp_path)
+    if failing == "folder":  # By then the new content is in place.
+        assert holds_saved(target) and after.pop(target)[1] == before.pop(target)[1]
+    assert after == before
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="only root may give a file to another user")
+@pytest.mark.parametrize("mode", [0o640, 0o6755], ids=oct)
+def test_a_file_saved_by_root_keeps_its_owner_group_and_mode(save, tmp_path, mode):
+    """The set-id bits too, which a change of owner made after them would clear."""
+    write, holds_saved = save
+    target = tmp_path / "panel.dat"
+    target.write_bytes(OLD)
+    os.chown(target, 65534, 65534)
+    target.chmod(mode)
+
+    write(target)
+    status = target.stat()
+    assert holds_saved(target) and (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, 65534, mode)

@@ -48,6 +48,16 @@ int write_some(int file, const Byte* data, std::size_t size) {
 int change_mode(int /*file*/, fs::perms /*permissions*/) { return 0; }
 int flush_to_disk(int file) { return _commit(file); }
 int close_file(int file) { return _close(file); }
+// Every file system that the host meets takes names of up to 255 UTF-16 units.
+std::size_t longest_name(const Path& /*folder*/) { return 255; }
+// Never between the two units of a surrogate pair.
+std::size_t character_start(const Path::string_type& name, std::size_t at) {
+  return at > 0 && name[at] >= 0xDC00 && name[at] <= 0xDFFF ? at - 1 : at;
+}
+// Not taken: the new file has its creator for owner, and the permissions that its folder passes on, as any new file.
+int change_owner(int /*file*/, const Path& /*model*/) { return 0; }
+// Not flushed: the file system journals the rename itself, and a power cut may still lose the last one.
+int flush_folder(const Path& /*folder*/) { return 0; }
 #else
 std::FILE* open_stream(const Path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 // Private until it takes the permissions of the file that it replaces; a new file gets those that the umask leaves.
@@ -64,6 +74,33 @@ int change_mode(int file, fs::perms permissions) {
 }
 int flush_to_disk(int file) { return ::fsync(file); }
 int close_file(int file) { return ::close(file); }
+// In bytes; 255 where the file system answers nothing.
+std::size_t longest_name(const Path& folder) {
+  const auto limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+// Never within the bytes of one UTF-8 character.
+std::size_t character_start(const Path::string_type& name, std::size_t at) {
+  while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0U) == 0x80U) --at;
+  return at;
+}
+// Where the process may not set them (EPERM), the file keeps its creator's, as a new file does.
+int change_owner(int file, const Path& model) {
+  struct stat old {};
+  if (::stat(model.c_str(), &old) != 0) return -1;
+  return ::fchown(file, old.st_uid, old.st_gid) == 0 || errno == EPERM ? 0 : -1;
+}
+// The folder's entries, so that a rename in it survives a power cut.
+int flush_folder(const Path& folder) {
+  // NOLINTNEXTLINE(*-vararg): the system's interface
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  const int flushed = ::fsync(descriptor);
+  const int number = errno;
+  static_cast<void>(::close(descriptor));
+  errno = number;
+  return flushed;
+}
 #endif
 
 // The system would cut such a name short and work on another file.
@@ -104,6 +141,20 @@ Path link_target(Path path) {
   return path;
 }
 
+// Also for a bare name, whose folder is the working one.
+Path folder_of(const Path& file) { return file.has_parent_path() ? file.parent_path() : to_path("."); }
+
+// The name of `neighbour` followed by `suffix`, in the same folder. Where the whole would not fit the folder's limit on
+// a name, the part taken from the neighbour is cut short, between two characters.
+Path beside(const Path& neighbour, const Path& suffix) {
+  const Path::string_type name = neighbour.filename().native();
+  const std::size_t longest = longest_name(folder_of(neighbour));
+  const std::size_t room = longest - std::min(longest, suffix.native().size());
+  Path file = name.substr(0, room < name.size() ? character_start(name, room) : room);
+  file += suffix;
+  return neighbour.parent_path() / file;
+}
+
 // A file that this call creates under a name that no file had, beside `neighbour`. It is removed again unless it is
 // kept, and it is never one that another program made or linked: creation fails when the name is taken.
 class NewFile {
@@ -114,8 +165,7 @@ class NewFile {
     std::random_device source;
     for (int attempt = 0; attempt < tries; ++attempt) {
       const std::uint64_t salt = (std::uint64_t{source()} << 32U) | source();
-      path_ = neighbour_;
-      path_ += to_path(fmt::format(".{:016x}.tmp", salt));
+      path_ = beside(neighbour_, to_path(fmt::format(".{:016x}.tmp", salt)));
       descriptor_ = create_new(path_, private_mode);
       if (descriptor_ >= 0) return;
       if (errno != EEXIST) throw_last_error(neighbour_);
@@ -142,6 +192,10 @@ class NewFile {
       if (written < 0) throw_last_error(neighbour_);
       content = content.subspan(static_cast<std::size_t>(written));
     }
+  }
+
+  void take_owner(const Path& model) {
+    if (change_owner(descriptor_, model) != 0) throw_last_error(neighbour_);
   }
 
   void set_permissions(fs::perms permissions) {
@@ -204,12 +258,16 @@ void replace_file(const Path& path, ByteView content) {
 
   NewFile file(target, replaces);
   file.write(content);
-  if (replaces) file.set_permissions(old.permissions());
+  if (replaces) {
+    file.take_owner(target);  // First: a change of owner may clear the set-id bits.
+    file.set_permissions(old.permissions());
+  }
   file.finish();
   std::error_code failure;
   fs::rename(file.path(), target, failure);
   if (failure) throw fs::filesystem_error("file access failed", target, failure);
   file.keep();
+  if (flush_folder(folder_of(target)) != 0) throw_last_error(target);
 }
 
 void append_text(const Path& path, std::string_view text) { write(path, "a", as_bytes(text)); }

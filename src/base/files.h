@@ -32,8 +32,15 @@ void write_file(const Path& path, ByteView content);
 //
 // The content goes to a file that this call creates beside the target, under a name that no file has; it is flushed
 // to the disk and then renamed over the target. So no other file is ever opened, changed or removed, and no link at
-// such a name is followed. When `path` is a symbolic link, the link stays and the file that it points to gets the
-// content. A replaced file keeps its permission bits. On a failure the target is as it was, and the new file is gone.
+// such a name is followed. The new file's name is the target's followed by a random part, and the target's part is cut
+// short, between two characters, where the whole would exceed the file system's limit: any target with a legal name
+// can be replaced. When `path` is a symbolic link, the link stays and the file that it points to gets the content. A
+// hard link to the target keeps the old content. A replaced file keeps its permission bits, and on POSIX its owner and
+// group where the process may set them.
+//
+// On POSIX the folder is flushed after the rename, so that a call that returned survives a power cut. When that flush
+// fails, the call raises with the new content already in place: a reader finds a whole file, but the save is not known
+// to last. On any other failure the target is as it was, and the new file is gone.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

@@ -193,8 +193,8 @@ def fsync_shim(tmp_path_factory):
 
 @pytest.fixture
 def save_in_host(kind, fsync_shim, tmp_path_factory, monkeypatch):
-    """Saves in an interpreter of its own, where each flush of the kind named fails with EIO. Returns the error number
-    of the save (None when it returned) and its flushes, each as its kind and path."""
+    """Saves in an interpreter of its own, where each flush of a "file" or a "folder", as `failing` names, fails with
+    EIO. Returns the error number of the save (None when it returned) and its flushes, each as its kind and path."""
     log = tmp_path_factory.mktemp("flushes") / "log"
     log.write_bytes(b"")
     preloaded = os.environ.get("LD_PRELOAD", "")  # A sanitizer's runtimes, which must stay first.

@@ -166,8 +166,9 @@ extern "C" int fsync(int descriptor) {
 """
 
 SAVING_HOST = """
+    import os
     import sys
-    project, kind, target = sys.argv[1:]
+    project, kind, target, *user = sys.argv[1:]
     sys.path += [project, f"{project}/tests"]
     from pathlib import Path
     from sim import Station
@@ -176,6 +177,13 @@ SAVING_HOST = """
 
     with VirtualClock(), Station() as station:
         write, _ = saver(kind, station.port)
+        if user:  # As that user, group and further groups, from within a folder that the user may not reach.
+            os.chdir(Path(target).parent)
+            target = Path(target).name
+            uid, gid, *groups = map(int, user)
+            os.setgroups(groups)
+            os.setgid(gid)
+            os.setuid(uid)
         try:
             write(Path(target))
         except OSError as error:
@@ -257,3 +265,26 @@ def test_a_file_saved_by_root_keeps_its_owner_group_and_mode(save, tmp_path, mod
     write(target)
     status = target.stat()
     assert holds_saved(target) and (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, 65534, mode)
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="only root may save as another user")
+@pytest.mark.parametrize(
+    "groups, group",
+    [([4242], 4242), ([], 65534)],
+    ids=["in the file's group", "in no group of the file's"],
+)
+def test_a_saver_that_may_not_give_a_file_away_keeps_its_group_where_it_may(save, kind, tmp_path, groups, group):
+    """User 65534 saves over root's file in a folder that anyone may write."""
+    _, holds_saved = save
+    folder = tmp_path / "station"
+    folder.mkdir()
+    folder.chmod(0o777)
+    target = folder / "panel.dat"
+    target.write_bytes(OLD)
+    os.chown(target, 0, 4242)
+    target.chmod(0o664)
+
+    assert run_host(SAVING_HOST, PROJECT, kind, target, 65534, 65534, *groups) == ""
+    status = target.stat()
+    assert holds_saved(target) and os.listdir(folder) == ["panel.dat"]
+    assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, group, 0o664)

@@ -84,11 +84,16 @@ std::size_t character_start(const Path::string_type& name, std::size_t at) {
   while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0U) == 0x80U) --at;
   return at;
 }
-// Where the process may not set them (EPERM), the file keeps its creator's, as a new file does.
+// A process that may not give the file away (EPERM) keeps it as its own, and with the old group if it belongs to that
+// group; otherwise the file keeps its creator's group, as a new file does.
 int change_owner(int file, const Path& model) {
   struct stat old {};
   if (::stat(model.c_str(), &old) != 0) return -1;
-  return ::fchown(file, old.st_uid, old.st_gid) == 0 || errno == EPERM ? 0 : -1;
+  for (const uid_t owner : {old.st_uid, static_cast<uid_t>(-1)}) {
+    if (::fchown(file, owner, old.st_gid) == 0) return 0;
+    if (errno != EPERM) return -1;
+  }
+  return 0;
 }
 // The folder's entries, so that a rename in it survives a power cut.
 int flush_folder(const Path& folder) {

@@ -36,7 +36,7 @@ void write_file(const Path& path, ByteView content);
 // short, between two characters, where the whole would exceed the file system's limit: any target with a legal name
 // can be replaced. When `path` is a symbolic link, the link stays and the file that it points to gets the content. A
 // hard link to the target keeps the old content. A replaced file keeps its permission bits, and on POSIX its owner and
-// group where the process may set them.
+// group, each where the process may set it.
 //
 // On POSIX the folder is flushed after the rename, so that a call that returned survives a power cut. When that flush
 // fails, the call raises with the new content already in place: a reader finds a whole file, but the save is not known

@@ -269,16 +269,16 @@ def test_a_file_saved_by_root_keeps_its_owner_group_and_mode(save, tmp_path, mod
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="only root may save as another user")
 @pytest.mark.parametrize(
-    "groups, group",
-    [([4242], 4242), ([], 65534)],
-    ids=["in the file's group", "in no group of the file's"],
+    "groups, folder_mode, group",
+    [([4242], 0o777, 4242), ([], 0o777, 65534), ([4242], 0o333, 4242)],
+    ids=["in the file's group", "in no group of the file's", "in a folder that it may not read"],
 )
-def test_a_saver_that_may_not_give_a_file_away_keeps_its_group_where_it_may(save, kind, tmp_path, groups, group):
-    """User 65534 saves over root's file in a folder that anyone may write."""
+def test_a_file_saved_by_another_user_keeps_its_group_where_it_may(save, kind, tmp_path, groups, folder_mode, group):
+    """User 65534 saves over root's file, in a folder that anyone may write, if not always read."""
     _, holds_saved = save
     folder = tmp_path / "station"
     folder.mkdir()
-    folder.chmod(0o777)
+    folder.chmod(folder_mode)
     target = folder / "panel.dat"
     target.write_bytes(OLD)
     os.chown(target, 0, 4242)

@@ -95,11 +95,12 @@ int change_owner(int file, const Path& model) {
   }
   return 0;
 }
-// The folder's entries, so that a rename in it survives a power cut.
+// The folder's entries, so that a rename in it survives a power cut. A folder that the process may write but not read
+// cannot be opened for that (EACCES), and is left unflushed: the save has succeeded all the same.
 int flush_folder(const Path& folder) {
   // NOLINTNEXTLINE(*-vararg): the system's interface
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return -1;
+  if (descriptor < 0) return errno == EACCES ? 0 : -1;
   const int flushed = ::fsync(descriptor);
   const int number = errno;
   static_cast<void>(::close(descriptor));

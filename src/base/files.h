@@ -38,9 +38,9 @@ void write_file(const Path& path, ByteView content);
 // hard link to the target keeps the old content. A replaced file keeps its permission bits, and on POSIX its owner and
 // group, each where the process may set it.
 //
-// On POSIX the folder is flushed after the rename, so that a call that returned survives a power cut. When that flush
-// fails, the call raises with the new content already in place: a reader finds a whole file, but the save is not known
-// to last. On any other failure the target is as it was, and the new file is gone.
+// On POSIX the folder is flushed after the rename, where the process may read it, so that a call that returned survives
+// a power cut. When that flush fails, the call raises with the new content already in place: a reader finds a whole
+// file, but the save is not known to last. On any other failure the target is as it was, and the new file is gone.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

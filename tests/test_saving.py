@@ -219,20 +219,26 @@ def save_in_host(kind, fsync_shim, tmp_path_factory, monkeypatch):
 
 
 @pytest.mark.parametrize(
-    "name, kept",
+    "name, kept, linked",
     [
-        ("p" * 250 + ".xml", "p" * 234),
-        ("abc" + "\N{GRINNING FACE}" * 63, "abc" + "\N{GRINNING FACE}" * 57),  # 255 bytes, cut before the 58th face.
+        ("p" * 250 + ".xml", "p" * 234, False),
+        ("abc" + "\N{GRINNING FACE}" * 63, "abc" + "\N{GRINNING FACE}" * 57, False),  # Cut before the 58th face.
+        ("p" * 250 + ".xml", "p" * 234, True),
     ],
-    ids=["254 letters", "255 bytes of faces"],
+    ids=["254 letters", "255 bytes of faces", "254 letters, through a link in another folder"],
 )
-def test_a_name_as_long_as_the_file_system_allows_saves(save, save_in_host, tmp_path, name, kept):
+def test_a_name_as_long_as_the_file_system_allows_saves(save, save_in_host, tmp_path, name, kept, linked):
+    """The new file is made, and the folder flushed, where the target's file lies."""
     _, holds_saved = save
-    folder = tmp_path.resolve()
+    folder = tmp_path.resolve() / "settings"
+    folder.mkdir()
     target = folder / name
     target.write_bytes(OLD)
+    if linked:
+        (tmp_path / "station").mkdir()
+        (tmp_path / "station" / "panel.dat").symlink_to(target)
 
-    error, flushes = save_in_host(target)
+    error, flushes = save_in_host(tmp_path / "station" / "panel.dat" if linked else target)
     temporary = flushes[0][1]
     assert error is None and holds_saved(target) and os.listdir(folder) == [name]
     assert flushes == [("file", folder / temporary.name), ("folder", folder)]

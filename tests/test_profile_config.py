@@ -387,9 +387,17 @@ def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, pa
     assert path.read_bytes() == before and list(path.parent.iterdir()) == [path]
 
 
-def test_a_wrong_file_of_1_gb_fails_at_its_first_byte_in_little_memory(path):
+@pytest.mark.parametrize(
+    "write, error",
+    [
+        (lambda file: file.truncate(2**30), "not well-formed (invalid token): line 1, column 0"),
+        (lambda file: file.write(b"<R><Panel_Probe>" + b"<X>" * 2_000_000), "the elements nest deeper than 256 levels"),
+    ],
+    ids=["1 GB of zero bytes that take no room on the disk", "6 MB of unclosed elements"],
+)
+def test_a_wrong_file_fails_where_it_goes_wrong_in_little_memory(path, write, error):
     with open(path, "wb") as file:
-        file.truncate(2**30)  # Zero bytes that take no room on the disk.
+        write(file)
     host = """
         import resource
         import sys
@@ -406,9 +414,9 @@ def test_a_wrong_file_of_1_gb_fails_at_its_first_byte_in_little_memory(path):
             print(error)
         print(peak_mb() - before)
     """
-    error, growth_mb = run_host(host, path).splitlines()
-    assert error == "not well-formed (invalid token): line 1, column 0"
-    assert int(growth_mb) < 100
+    message, growth_mb = run_host(host, path).splitlines()
+    assert message == error
+    assert int(growth_mb) < 50
 
 
 BOMB = "".join(f'<!ENTITY e{level + 1} "{f"&e{level};" * 10}">' for level in range(12))
@@ -433,11 +441,14 @@ def test_entities_neither_swell_nor_reach_another_file(path, doctype, section):
         ProfileConfig(path)
 
 
-@pytest.mark.parametrize("levels, loads", [(256, True), (257, False), (100_000, False)])
-def test_a_file_loads_and_saves_up_to_256_levels_of_nesting_and_is_refused_deeper(path, levels, loads):
-    path.write_text(document('<S A="7">' + "<X>" * (levels - 3) + "</X>" * (levels - 3) + "</S>"))
-    before = ET.parse(path).getroot()
+@pytest.mark.parametrize(
+    "levels, closed, loads", [(256, True, True), (257, True, False), (257, False, False), (100_000, True, False)]
+)
+def test_a_file_loads_and_saves_up_to_256_levels_of_nesting_and_is_refused_deeper(path, levels, closed, loads):
+    opened = '<S A="7">' + "<X>" * (levels - 3)
+    path.write_text(document(opened + "</X>" * (levels - 3) + "</S>") if closed else "<Root><Panel_Probe>" + opened)
     if loads:
+        before = ET.parse(path).getroot()
         ProfileConfig(path).save()
         assert outline(ET.parse(path).getroot()) == outline(before)
     else:

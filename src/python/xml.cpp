@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace kesto::python {
 namespace {
@@ -23,29 +24,75 @@ bool has_tag(const XmlElement& element, const Object& tag) {
   throw Error(get_attribute<Object, "ParseError">(element_tree()).get(), message);
 }
 
-void refuse_deep_nesting(const XmlElement& root) {
-  std::vector<std::pair<XmlElement, int>> pending{{root, 1}};
-  while (!pending.empty()) {
-    const auto [element, depth] = pending.back();
-    pending.pop_back();
-    if (depth > max_xml_depth) refuse(fmt::format("the elements nest deeper than {} levels", max_xml_depth));
-    for (const XmlElement& child : element.children()) pending.emplace_back(child, depth + 1);
+// The open elements, counted while the parser meets them. The parser calls its target's `start` and `end` by name,
+// and these two hand each call on to the interpreter's TreeBuilder.
+struct OpenElements {
+  Object start;
+  Object end;
+  int count = 0;
+};
+
+constexpr const char* open_elements_name = "kesto.python.OpenElements";
+
+OpenElements& open_elements(PyObject* capsule) {
+  return *static_cast<OpenElements*>(PyCapsule_GetPointer(capsule, open_elements_name));
+}
+
+void forget_open_elements(PyObject* capsule) { delete &open_elements(capsule); }
+
+// An event of the parser, as a function of the interpreter's. An exception ends the parse, and `feed` raises it.
+template <PyObject* (*handle)(OpenElements&, PyObject*)>
+PyObject* parser_event(PyObject* capsule, PyObject* arguments) {
+  try {
+    return handle(open_elements(capsule), arguments);
+  } catch (const std::exception&) {
+    Error::current().restore();
+    return nullptr;
   }
+}
+
+PyObject* start_element(OpenElements& open, PyObject* arguments) {
+  if (++open.count > max_xml_depth) refuse(fmt::format("the elements nest deeper than {} levels", max_xml_depth));
+  return enter(PyObject_Call, open.start.get(), arguments, nullptr);
+}
+
+PyObject* end_element(OpenElements& open, PyObject* arguments) {
+  --open.count;
+  return enter(PyObject_Call, open.end.get(), arguments, nullptr);
+}
+
+PyMethodDef start_event{"start", parser_event<start_element>, METH_VARARGS, nullptr};
+PyMethodDef end_event{"end", parser_event<end_element>, METH_VARARGS, nullptr};
+
+Object function_of(PyMethodDef& event, const Object& capsule) {
+  return Object::adopt(enter(PyCFunction_NewEx, &event, capsule.get(), nullptr));
+}
+
+// A target for the parser that builds what its own TreeBuilder builds, and ends the parse at the first element that
+// opens one level deeper than max_xml_depth. So a deep document fails in the memory of its first levels, however
+// long it is, closed or not. It has no `comment` and no `pi`, so the parser drops both, as for its own TreeBuilder.
+Object depth_limited_builder() {
+  const auto builder = call_method<Object, "TreeBuilder">(element_tree());
+  auto open = std::make_unique<OpenElements>(
+      OpenElements{.start = get_attribute<Object, "start">(builder), .end = get_attribute<Object, "end">(builder)});
+  const Object capsule =
+      Object::adopt(enter(PyCapsule_New, static_cast<void*>(open.get()), open_elements_name, forget_open_elements));
+  static_cast<void>(open.release());  // The capsule owns it now.
+  return call_method<Object, "SimpleNamespace">(
+      import_module<"types">(), Keyword{"start", function_of(start_event, capsule)},
+      Keyword{"end", function_of(end_event, capsule)}, Keyword{"data", get_attribute<Object, "data">(builder)},
+      Keyword{"close", get_attribute<Object, "close">(builder)});
 }
 
 // Builds the tree while the document arrives. The parser of the interpreter, in C, raises its errors as they are:
 // the pull parser of the same module would keep each in a reference cycle with the caller's frames.
 class Reader {
  public:
-  Reader() : parser_(call_method<Object, "XMLParser">(element_tree())) {}
+  Reader() : parser_(call_method<Object, "XMLParser">(element_tree(), Keyword{"target", depth_limited_builder()})) {}
 
   void feed(ByteView piece) { call_method<void, "feed">(parser_, piece); }
 
-  XmlTree close() {
-    const auto root = call_method<XmlElement, "close">(parser_);
-    refuse_deep_nesting(root);
-    return tree_of(root);
-  }
+  XmlTree close() { return tree_of(call_method<XmlElement, "close">(parser_)); }
 
  private:
   Object parser_;

@@ -316,6 +316,39 @@ def test_dump_apply_and_save_give_back_an_equal_document(path):
     assert outline(ET.parse(path).getroot()) == outline(ET.fromstring(text))
 
 
+def loaded_files():
+    """Documents with what a file may hold and a reader changes: references, CR LF, CDATA, comments, namespaces."""
+    pieces = ["x", " ", "\r\n", "&#13;", "&amp;", "]]&gt;", "&#x1F600;", "<!-- c -->", "<?pi x?>", "<![CDATA[<&]]>"]
+    texts = st.lists(st.sampled_from(pieces), max_size=3).map("".join)
+    values = st.lists(st.sampled_from(["x", "\t", "&#9;", "&#10;", "&#13;", "&lt;", "&quot;", "'"]), max_size=3)
+    attributes = st.dictionaries(st.sampled_from(["A", "n:A", "xml:lang"]), values.map("".join), max_size=3)
+
+    def elements(children):
+        return st.builds(
+            lambda tag, attrs, text, inner, tail: f"<{tag}{attrs}>{text}{''.join(inner)}</{tag}>{tail}",
+            st.sampled_from(["S", "n:S"]),
+            attributes.map(lambda attrs: "".join(f' {name}="{value}"' for name, value in attrs.items())),
+            texts,
+            children,
+            texts,
+        )
+
+    body = st.recursive(elements(st.just([])), lambda inner: elements(st.lists(inner, max_size=3)), max_leaves=8)
+    return st.builds(
+        lambda default, content: f'<Root xmlns:n="urn:n"{default}>{content}</Root>',
+        st.sampled_from(["", ' xmlns="urn:d"']),
+        body,
+    )
+
+
+@given(text=loaded_files())
+def test_a_loaded_file_always_saves_as_the_same_document(path, text):
+    path.write_text(text, encoding="utf-8")
+    config = ProfileConfig(path)
+    assert config.save() is True
+    assert outline(ProfileConfig(path).root) == outline(config.root)
+
+
 def test_apply_sets_values_by_position_and_creates_no_element(config_of):
     config = config_of('<S B="1" A="2"><X><Y/></X><Z K="kept"/></S>')
     first = {"tag": "Z", "attrs": {"F": 0.001}, "children": [{"attrs": {"T": " x "}, "children": None}, "ignored"]}
@@ -367,24 +400,48 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
 @pytest.mark.parametrize(
     "edit, fault",
     [
-        (lambda section: section.set("Code", "A\x1dB"), r'attribute "Code" of Root/Panel_Probe/S holds "A\\x1dB"'),
-        (lambda section: section.set("Scan code", "1"), 'Root/Panel_Probe/S has an attribute named "Scan code"'),
-        (lambda section: setattr(section, "text", "a\0b"), "the text of Root/Panel_Probe/S "),
+        (lambda root: root[0][0].set("Code", "A\x1dB"), r'attribute "Code" of Root/Panel_Probe/S holds "A\\x1dB"'),
+        (lambda root: root[0][0].set("Scan code", "1"), 'Root/Panel_Probe/S has an attribute named "Scan code"'),
+        (lambda root: setattr(root[0][0], "text", "a\0b"), "the text of Root/Panel_Probe/S "),
         (
-            lambda section: section[0].append(ET.Element("Screen Data")),
+            lambda root: root[0][0][0].append(ET.Element("Screen Data")),
             'in Root/Panel_Probe/S/X has the tag "Screen Data"',
         ),
-        (lambda section: setattr(section[0], "tail", "\x0c"), "the text after Root/Panel_Probe/S/X "),
+        (lambda root: setattr(root[0][0][0], "tail", "\x0c"), "the text after Root/Panel_Probe/S/X "),
+        (lambda root: root.set("xmlns", "urn:x"), 'Root has an attribute named "xmlns"'),
+        (lambda root: root.set("xmlns:n", "urn:n"), 'Root has an attribute named "xmlns:n"'),
+        (lambda root: root.set("xml:lang", "de"), 'Root has an attribute named "xml:lang"'),
+        (lambda root: setattr(root[0][0], "tag", "xml:S"), 'in Root/Panel_Probe has the tag "xml:S"'),
     ],
-    ids=["group separator in a value", "blank in a name", "NUL in a text", "blank in a tag", "form feed in a tail"],
+    ids=[
+        "group separator in a value",
+        "blank in a name",
+        "NUL in a text",
+        "blank in a tag",
+        "form feed in a tail",
+        "default namespace",
+        "namespace prefix",
+        "reserved prefix",
+        "reserved prefix in a tag",
+    ],
 )
 def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, path, edit, fault):
     config = config_of('<S Enable="True"><X/></S>')
     before = path.read_bytes()
-    edit(config.profile[0])
+    edit(config.root)
     with pytest.raises(ValueError, match=fault):
         config.save()
     assert path.read_bytes() == before and list(path.parent.iterdir()) == [path]
+
+
+def test_a_save_keeps_the_tails_of_the_comments_and_instructions_that_the_host_adds(config_of, path):
+    config = config_of("<S>a<X/>b</S>")
+    comment, instruction = ET.Comment("note"), ET.PI("target", "text")
+    comment.tail, instruction.tail = "1", "2"
+    config.profile[0].insert(0, comment)
+    config.profile[0].append(instruction)
+    assert config.save() is True
+    assert outline(ProfileConfig(path).root) == outline(ET.fromstring(document("<S>a1<X/>b2</S>")))
 
 
 @pytest.mark.parametrize(

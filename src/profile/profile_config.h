@@ -37,8 +37,8 @@ class ProfileConfig {
   // Selects the first profile of that name, or else the first of all.
   void change_profile(const std::optional<std::string>& name);
 
-  // Writes to `xml_path` when `path` is absent or empty, and only a document that loads again. A failure leaves the
-  // old file whole.
+  // Writes to `xml_path` when `path` is absent or empty, and only a document that loads again as the same tree. A
+  // failure leaves the old file whole.
   bool save(const std::optional<Path>& path) const;
 
   // Item 0 is always on, and cannot be switched.

@@ -14,11 +14,12 @@ XmlTree tree_of(const XmlElement& root) { return call_method<XmlTree, "ElementTr
 
 Object tag_of(const XmlElement& element) { return get_attribute<Object, "tag">(element.object()); }
 
-// Compared as objects, since the tag of a comment that the host has added is no text.
-bool has_tag(const XmlElement& element, const Object& tag) {
-  const Object own = tag_of(element);
-  return check(enter(PyObject_RichCompareBool, own.get(), tag.get(), Py_EQ)) != 0;
+bool equal(const Object& one, const Object& other) {
+  return check(enter(PyObject_RichCompareBool, one.get(), other.get(), Py_EQ)) != 0;
 }
+
+// Compared as objects, since the tag of a comment that the host has added is no text.
+bool has_tag(const XmlElement& element, const Object& tag) { return equal(tag_of(element), tag); }
 
 [[noreturn]] void refuse(std::string_view message) {
   throw Error(get_attribute<Object, "ParseError">(element_tree()).get(), message);
@@ -98,17 +99,50 @@ class Reader {
   Object parser_;
 };
 
+// An element's content as a reader gets it back: the text before its first child element, and each child element
+// with the text after it. No comment or instruction is read back, so its own text is lost and its tail joins the
+// text before it.
+struct Content {
+  std::string text;
+  std::vector<std::pair<XmlElement, std::string>> elements;
+};
+
+Content content_of(const XmlElement& element) {
+  // The writer's own test: an element with one of these two tags is written as a comment or an instruction.
+  const Object module = element_tree();
+  const auto comment = get_attribute<Object, "Comment">(module);
+  const auto instruction = get_attribute<Object, "ProcessingInstruction">(module);
+  Content content{.text = element.text().value_or(""), .elements = {}};
+  for (const XmlElement& child : element.children()) {
+    const Object tag = tag_of(child);
+    if (tag.get() != comment.get() && tag.get() != instruction.get()) content.elements.emplace_back(child, "");
+    (content.elements.empty() ? content.text : content.elements.back().second) += child.tail().value_or("");
+  }
+  return content;
+}
+
+// Whether `read`, parsed from the document written of `written`, is the same tree. A tail of the root lies outside
+// the document, and is not compared. The recursion ends within max_xml_depth levels, as the tree that was read does.
+bool alike(const XmlElement& written, const XmlElement& read) {
+  // As objects, like the tags: the host may name an attribute by a QName, which reads back as its text.
+  const auto attributes = [](const XmlElement& element) { return call_method<Object, "items">(element.object()); };
+  if (!has_tag(read, tag_of(written)) || !equal(attributes(written), attributes(read))) return false;
+  const Content own = content_of(written);
+  const Content back = content_of(read);
+  return own.text == back.text &&
+         std::ranges::equal(own.elements, back.elements, [](const auto& one, const auto& other) {
+           return one.second == other.second && alike(one.first, other.first);
+         });
+}
+
 XmlElement new_element(const Object& tag) { return call_method<XmlElement, "Element">(element_tree(), tag); }
 
+// Whether `probe`, written as the one element of a document, reads back as it is.
 bool reads_back(const XmlElement& probe) {
   const XmlElement holder = new_element(to_python("probe"));
   call_method<void, "append">(holder.object(), probe);
   return try_except(
-      PyExc_Exception,
-      [&] {
-        static_cast<void>(XmlTree::parse(tree_of(holder).serialize()));
-        return true;
-      },
+      PyExc_Exception, [&] { return alike(holder, XmlTree::parse(tree_of(holder).serialize()).root()); },
       [](const Error&) { return false; });
 }
 
@@ -139,16 +173,16 @@ std::string fault_of(const XmlElement& element, const std::string& where, const 
     }
     return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
   }
-  if (!reads_back(holding_text(get_attribute<std::optional<std::string>, "text">(element.object())))) {
+  if (!reads_back(holding_text(element.text()))) {
     return fmt::format("the text of {} holds a character that XML cannot hold", where);
   }
-  if (!reads_back(holding_text(get_attribute<std::optional<std::string>, "tail">(element.object())))) {
+  if (!reads_back(holding_text(element.tail()))) {
     return fmt::format("the text after {} holds a character that XML cannot hold", where);
   }
   return fmt::format("{} cannot be written as XML", where);
 }
 
-// The first element in document order that keeps the tree from reading back, and what of it does.
+// The first element in document order that keeps the tree from reading back as it is, and what of it does.
 std::optional<std::string> first_fault(const XmlElement& root) {
   // A deep element is named by the first levels and its own tag.
   constexpr int named_levels = 4;
@@ -223,28 +257,30 @@ Bytes XmlTree::serialize() const {
 
 Bytes XmlTree::serialize_for_reading() const {
   const XmlElement top = root();
-  return try_except(
+  std::string complaint;  // The reader's, when it refused the document.
+  const auto document = try_except(
       PyExc_Exception,
-      [&] {
-        Bytes document = serialize();
-        static_cast<void>(parse(document));
-        return document;
+      [&]() -> std::optional<Bytes> {
+        Bytes written = serialize();
+        if (alike(top, parse(written).root())) return written;
+        return std::nullopt;
       },
-      [&](const Error& error) -> Bytes {
+      [&](const Error& error) -> std::optional<Bytes> {
         // A value of another type than text, which the writer names.
         if (error.is(PyExc_TypeError)) throw error;
-        if (const auto fault = first_fault(top)) throw std::invalid_argument(*fault);
-        throw std::invalid_argument(fmt::format("the document would not read back: {}", text_of(error)));
+        complaint = text_of(error);
+        return std::nullopt;
       });
+  if (document) return *document;
+  if (const auto fault = first_fault(top)) throw std::invalid_argument(*fault);
+  throw std::invalid_argument(complaint.empty() ? "the document would not read back as it is"
+                                                : fmt::format("the document would not read back: {}", complaint));
 }
 
 bool xml_can_hold(std::string_view name, std::string_view value) {
-  const auto probe = call_method<XmlElement, "Element">(element_tree(), "probe");
+  const XmlElement probe = new_element(to_python("probe"));
   probe.set_attribute(name, value);
-  return try_except(
-      PyExc_Exception,
-      [&] { return XmlTree::parse(tree_of(probe).serialize()).root().attributes() == probe.attributes(); },
-      [](const Error&) { return false; });
+  return reads_back(probe);
 }
 
 }  // namespace kesto::python

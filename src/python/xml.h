@@ -25,6 +25,10 @@ class XmlElement : public Handle {
 
   std::string tag() const { return get<std::string, "tag">(); }
 
+  // The text before the first child, and the text after the element's end.
+  std::optional<std::string> text() const { return get<std::optional<std::string>, "text">(); }
+  std::optional<std::string> tail() const { return get<std::optional<std::string>, "tail">(); }
+
   Attributes attributes() const { return call<Attributes, "items">(); }
   std::optional<std::string> attribute(std::string_view name) const {
     return call<std::optional<std::string>, "get">(name);
@@ -56,9 +60,11 @@ class XmlTree : public Handle {
   // UTF-8, without a declaration.
   Bytes serialize() const;
 
-  // The same, once `parse` has taken it back. A tree that no document can hold, such as one with a control character
-  // in a value or a blank in a name, which the host may have put there, is a ValueError that names the element and
-  // the attribute at fault.
+  // The same, once `parse` has taken it back as this tree: the same tags, attributes in their order, texts and
+  // children. No comment or instruction is read back, so each counts for its tail alone, as in the written text. A
+  // tree that no document holds as it is, which the host may have made, is a ValueError that names the element and
+  // the attribute at fault: a control character in a value, a blank in a name, or an attribute that declares a
+  // namespace or reads back under another name, such as xmlns, xmlns:n or xml:lang.
   Bytes serialize_for_reading() const;
 };
 

@@ -476,6 +476,28 @@ def test_a_wrong_file_fails_where_it_goes_wrong_in_little_memory(path, write, er
     assert int(growth_mb) < 50
 
 
+def test_ctrl_c_ends_a_load_between_two_pieces(path):
+    path.write_text(document('<S A="7">' + "x" * 2**20 + "</Wrong>"))  # A fault in the 17th piece
+    host = """
+        import ctypes
+        import functools
+        import operator
+        import signal
+        import sys
+        from model.kesto_model.profile_config import ProfileConfig
+
+        ProfileConfig(sys.argv[2])  # So that no import, which runs Python code, is left for the load below.
+        # The C library's raise, as a Ctrl-C: Python's own would run the handler at once.
+        ctrl_c = functools.partial(ctypes.CDLL(None)["raise"], signal.SIGINT)
+        try:
+            # Both are called from C, so no step of Python code comes between them to run the handler.
+            list(map(operator.call, [ctrl_c, functools.partial(ProfileConfig, sys.argv[1])]))
+        except BaseException as error:
+            print(type(error).__name__)
+    """
+    assert run_host(host, path, EXAMPLE) == "KeyboardInterrupt\n"
+
+
 BOMB = "".join(f'<!ENTITY e{level + 1} "{f"&e{level};" * 10}">' for level in range(12))
 
 

@@ -238,7 +238,10 @@ XmlTree XmlTree::parse(ByteView document) {
 
 XmlTree XmlTree::read(const Path& path) {
   Reader reader;
-  read_pieces(path, [&](ByteView piece) { reader.feed(piece); });
+  read_pieces(path, [&](ByteView piece) {
+    reader.feed(piece);
+    handle_signals();
+  });
   return reader.close();
 }
 

@@ -51,7 +51,8 @@ class XmlTree : public Handle {
 
   // The document's declaration or byte order mark tells its encoding. Both parse as the document arrives, so a
   // malformed one fails at its first bad byte, and one that nests deeper than max_xml_depth at its first element too
-  // deep, with a ParseError; either costs no more memory than what came before.
+  // deep, with a ParseError; either costs no more memory than what came before. `read` runs the handlers of signals
+  // between its pieces, so that Ctrl-C ends a long one.
   static XmlTree parse(ByteView document);
   static XmlTree read(const Path& path);
 

@@ -125,9 +125,9 @@ Status check(Status status) {
   return status;
 }
 
-// Runs the handlers of the signals that have arrived, as the interpreter does between steps of Python code, which
-// it does not take while our code runs. So a long task that calls this now and then answers Ctrl-C with the
-// KeyboardInterrupt of Python's handler. Only the main thread runs them.
+// Runs the handlers of the signals that have arrived. The interpreter runs them between steps of Python code, and so
+// never while our code runs: a long task that calls this now and then answers Ctrl-C with the KeyboardInterrupt of
+// Python's handler. Only the main thread runs them.
 inline void handle_signals() { check(enter(PyErr_CheckSignals)); }
 
 // The TypeError for `found` where something else was expected.

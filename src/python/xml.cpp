@@ -159,17 +159,18 @@ XmlElement holding_text(const std::optional<std::string>& text) {
   return probe;
 }
 
-// What of this element, children aside, keeps its document from reading back.
+// What of this element, children aside, keeps its document from reading back as it is.
 std::string fault_of(const XmlElement& element, const std::string& where, const std::string& parent) {
   const Object tag = tag_of(element);
   if (PyUnicode_Check(tag.get()) == 0) return fmt::format("a comment or instruction in {} cannot be written", parent);
   if (!reads_back(new_element(tag))) {
-    return fmt::format("an element in {} has the tag {:?}, which is no XML name", parent, element.tag());
+    return fmt::format("an element in {} has the tag {:?}, which a file cannot hold under that name", parent,
+                       element.tag());
   }
   for (const auto& [name, value] : element.attributes()) {
     if (xml_can_hold(name, value)) continue;
     if (!xml_can_hold(name, "")) {
-      return fmt::format("{} has an attribute named {:?}, which is no XML name", where, name);
+      return fmt::format("{} has an attribute named {:?}, which a file cannot hold under that name", where, name);
     }
     return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
   }

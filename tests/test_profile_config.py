@@ -444,6 +444,37 @@ def test_a_save_keeps_the_tails_of_the_comments_and_instructions_that_the_host_a
     assert outline(ProfileConfig(path).root) == outline(ET.fromstring(document("<S>a1<X/>b2</S>")))
 
 
+class ViewedElement(ET.Element):
+    """A host's own kind of element, whose attributes come as a view, as from a dictionary."""
+
+    def items(self):
+        return self.attrib.items()
+
+
+@pytest.mark.parametrize(
+    "edit, saved",
+    [
+        (lambda section: section.set(ET.QName("Q"), "1"), '<S Q="1"><X/></S>'),
+        (lambda section: setattr(section[0], "tag", ET.QName("Y")), "<S><Y/></S>"),
+        (lambda section: setattr(section[0], "tag", "{urn:x}Y"), '<S><n:Y xmlns:n="urn:x"/></S>'),
+        (lambda section: section.set("{http://www.w3.org/XML/1998/namespace}lang", "de"), '<S xml:lang="de"><X/></S>'),
+        (lambda section: section.append(ViewedElement("Y", B="2", A="1")), '<S><X/><Y B="2" A="1"/></S>'),
+    ],
+    ids=[
+        "QName as a name",
+        "QName as a tag",
+        "namespace in a tag",
+        "xml:lang by its namespace",
+        "attributes as a view",
+    ],
+)
+def test_a_save_writes_what_the_host_made_in_its_own_form_when_it_reads_back_the_same(config_of, path, edit, saved):
+    config = config_of("<S><X/></S>")
+    edit(config.profile[0])
+    assert config.save() is True
+    assert outline(ProfileConfig(path).root) == outline(ET.fromstring(document(saved)))
+
+
 @pytest.mark.parametrize(
     "write, error",
     [

@@ -124,9 +124,13 @@ Content content_of(const XmlElement& element) {
 // Whether `read`, parsed from the document written of `written`, is the same tree. A tail of the root lies outside
 // the document, and is not compared. The recursion ends within max_xml_depth levels, as the tree that was read does.
 bool alike(const XmlElement& written, const XmlElement& read) {
-  // As objects, like the tags: the host may name an attribute by a QName, which reads back as its text.
-  const auto attributes = [](const XmlElement& element) { return call_method<Object, "items">(element.object()); };
-  if (!has_tag(read, tag_of(written)) || !equal(attributes(written), attributes(read))) return false;
+  // In the writer's order: the host's own kind of element may give its attributes as a view, and views compare as
+  // sets. And as objects, like the tags: the host may name an attribute by a QName, which reads back as its text.
+  const auto attributes = [](const XmlElement& element) {
+    return from_python<std::vector<Object>>(call_method<Object, "items">(element.object()));
+  };
+  if (!has_tag(read, tag_of(written))) return false;
+  if (!std::ranges::equal(attributes(written), attributes(read), equal)) return false;
   const Content own = content_of(written);
   const Content back = content_of(read);
   return own.text == back.text &&

@@ -70,8 +70,9 @@ Object function_of(PyMethodDef& event, const Object& capsule) {
 }
 
 // A target for the parser that builds what its own TreeBuilder builds, and ends the parse at the first element that
-// opens one level deeper than max_xml_depth. So a deep document fails in the memory of its first levels, however
-// long it is, closed or not. It has no `comment` and no `pi`, so the parser drops both, as for its own TreeBuilder.
+// opens one level deeper than max_xml_depth. So the tree of a deep document, closed or not, holds only its first
+// levels, however long the document is. It has no `comment` and no `pi`, so the parser drops both, as for its own
+// TreeBuilder.
 Object depth_limited_builder() {
   const auto builder = call_method<Object, "TreeBuilder">(element_tree());
   auto open = std::make_unique<OpenElements>(

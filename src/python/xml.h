@@ -51,8 +51,9 @@ class XmlTree : public Handle {
 
   // The document's declaration or byte order mark tells its encoding. Both parse as the document arrives, so a
   // malformed one fails at its first bad byte, and one that nests deeper than max_xml_depth at its first element too
-  // deep, with a ParseError; either costs no more memory than what came before. `read` runs the handlers of signals
-  // between its pieces, so that Ctrl-C ends a long one.
+  // deep, with a ParseError. The tree ends there, but the parser reads on to the end of the bytes that it was given,
+  // so only `read`, which gives it the file in pieces, stops within the piece of the fault, whatever the file's size.
+  // `read` runs the handlers of signals between its pieces, so that Ctrl-C ends a long one.
   static XmlTree parse(ByteView document);
   static XmlTree read(const Path& path);
 

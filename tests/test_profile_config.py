@@ -412,6 +412,11 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
         (lambda root: root.set("xmlns:n", "urn:n"), 'Root has an attribute named "xmlns:n"'),
         (lambda root: root.set("xml:lang", "de"), 'Root has an attribute named "xml:lang"'),
         (lambda root: setattr(root[0][0], "tag", "xml:S"), 'in Root/Panel_Probe has the tag "xml:S"'),
+        (
+            lambda root: root[0][0].set(ET.QName("Scan code"), "1"),
+            'Root/Panel_Probe/S has an attribute named "Scan code"',
+        ),
+        (lambda root: root.set("Kind", ET.QName("{urn:x}v")), r'attribute "Kind" of Root holds the QName "\{urn:x}v"'),
     ],
     ids=[
         "group separator in a value",
@@ -423,6 +428,8 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
         "namespace prefix",
         "reserved prefix",
         "reserved prefix in a tag",
+        "QName with a blank as a name",
+        "QName in a namespace as a value",
     ],
 )
 def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, path, edit, fault):
@@ -455,6 +462,7 @@ class ViewedElement(ET.Element):
     "edit, saved",
     [
         (lambda section: section.set(ET.QName("Q"), "1"), '<S Q="1"><X/></S>'),
+        (lambda section: section.set("V", ET.QName("v")), '<S V="v"><X/></S>'),
         (lambda section: setattr(section[0], "tag", ET.QName("Y")), "<S><Y/></S>"),
         (lambda section: setattr(section[0], "tag", "{urn:x}Y"), '<S><n:Y xmlns:n="urn:x"/></S>'),
         (lambda section: section.set("{http://www.w3.org/XML/1998/namespace}lang", "de"), '<S xml:lang="de"><X/></S>'),
@@ -462,6 +470,7 @@ class ViewedElement(ET.Element):
     ],
     ids=[
         "QName as a name",
+        "QName without a namespace as a value",
         "QName as a tag",
         "namespace in a tag",
         "xml:lang by its namespace",

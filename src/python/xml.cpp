@@ -122,16 +122,28 @@ Content content_of(const XmlElement& element) {
   return content;
 }
 
+// The (name, value) pairs, in the writer's order: the host's own kind of element may give its attributes as a view,
+// and views compare as sets. And as objects, like the tags: the host may name an attribute by a QName, which reads
+// back as its text.
+std::vector<Object> attribute_items(const XmlElement& element) {
+  return from_python<std::vector<Object>>(call_method<Object, "items">(element.object()));
+}
+
+// The text of an attribute's name or value, which the host may give as a QName. Anything else but text is a
+// TypeError, as from the writer.
+std::string plain_text(const Object& object) {
+  const auto qname = get_attribute<Object, "QName">(element_tree());
+  if (check(enter(PyObject_IsInstance, object.get(), qname.get())) != 0) {
+    return get_attribute<std::string, "text">(object);
+  }
+  return from_python<std::string>(object);
+}
+
 // Whether `read`, parsed from the document written of `written`, is the same tree. A tail of the root lies outside
 // the document, and is not compared. The recursion ends within max_xml_depth levels, as the tree that was read does.
 bool alike(const XmlElement& written, const XmlElement& read) {
-  // In the writer's order: the host's own kind of element may give its attributes as a view, and views compare as
-  // sets. And as objects, like the tags: the host may name an attribute by a QName, which reads back as its text.
-  const auto attributes = [](const XmlElement& element) {
-    return from_python<std::vector<Object>>(call_method<Object, "items">(element.object()));
-  };
   if (!has_tag(read, tag_of(written))) return false;
-  if (!std::ranges::equal(attributes(written), attributes(read), equal)) return false;
+  if (!std::ranges::equal(attribute_items(written), attribute_items(read), equal)) return false;
   const Content own = content_of(written);
   const Content back = content_of(read);
   return own.text == back.text &&
@@ -149,6 +161,13 @@ bool reads_back(const XmlElement& probe) {
   return try_except(
       PyExc_Exception, [&] { return alike(holder, XmlTree::parse(tree_of(holder).serialize()).root()); },
       [](const Error&) { return false; });
+}
+
+// Whether an attribute, its name and value as the host gave them, reads back as it is.
+bool attribute_reads_back(const Object& name, const Object& value) {
+  const XmlElement probe = new_element(to_python("probe"));
+  call_method<void, "set">(probe.object(), name, value);
+  return reads_back(probe);
 }
 
 // The element with its own tag, attributes, text and tail, but none of its children.
@@ -172,12 +191,21 @@ std::string fault_of(const XmlElement& element, const std::string& where, const 
     return fmt::format("an element in {} has the tag {:?}, which a file cannot hold under that name", parent,
                        element.tag());
   }
-  for (const auto& [name, value] : element.attributes()) {
-    if (xml_can_hold(name, value)) continue;
+  for (const Object& item : attribute_items(element)) {
+    const auto [name_object, value_object] = from_python<std::pair<Object, Object>>(item);
+    if (attribute_reads_back(name_object, value_object)) continue;
+    const std::string name = plain_text(name_object);
+    const std::string value = plain_text(value_object);
     if (!xml_can_hold(name, "")) {
       return fmt::format("{} has an attribute named {:?}, which a file cannot hold under that name", where, name);
     }
-    return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
+    if (!xml_can_hold(name, value)) {
+      return fmt::format("attribute {:?} of {} holds {:?}, which XML cannot hold", name, where, value);
+    }
+    // Its text reads back, so the value is a QName in a namespace. The writer declares a prefix for the namespace on
+    // the root and writes the prefix before the name, and a reader gives back that text.
+    return fmt::format("attribute {:?} of {} holds the QName {:?}, whose namespace a file cannot give back", name,
+                       where, value);
   }
   if (!reads_back(holding_text(element.text()))) {
     return fmt::format("the text of {} holds a character that XML cannot hold", where);
@@ -287,9 +315,7 @@ Bytes XmlTree::serialize_for_reading() const {
 }
 
 bool xml_can_hold(std::string_view name, std::string_view value) {
-  const XmlElement probe = new_element(to_python("probe"));
-  probe.set_attribute(name, value);
-  return reads_back(probe);
+  return attribute_reads_back(to_python(name), to_python(value));
 }
 
 }  // namespace kesto::python

@@ -65,8 +65,9 @@ class XmlTree : public Handle {
   // The same, once `parse` has taken it back as this tree: the same tags, attributes in their order, texts and
   // children. No comment or instruction is read back, so each counts for its tail alone, as in the written text. A
   // tree that no document holds as it is, which the host may have made, is a ValueError that names the element and
-  // the attribute at fault: a control character in a value, a blank in a name, or an attribute that declares a
-  // namespace or reads back under another name, such as xmlns, xmlns:n or xml:lang.
+  // the attribute at fault: a control character in a value, a blank in a name, an attribute that declares a
+  // namespace or reads back under another name, such as xmlns, xmlns:n or xml:lang, or a value that is a QName in a
+  // namespace, which reads back as text under a prefix.
   Bytes serialize_for_reading() const;
 };
 

@@ -417,6 +417,10 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
             'Root/Panel_Probe/S has an attribute named "Scan code"',
         ),
         (lambda root: root.set("Kind", ET.QName("{urn:x}v")), r'attribute "Kind" of Root holds the QName "\{urn:x}v"'),
+        (
+            lambda root: (setattr(root[0][0], "tag", ET.QName("T")), root[0][0].append(ET.Element(ET.QName("Y Z")))),
+            'in Root/Panel_Probe/T has the tag "Y Z"',
+        ),
     ],
     ids=[
         "group separator in a value",
@@ -430,6 +434,7 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
         "reserved prefix in a tag",
         "QName with a blank as a name",
         "QName in a namespace as a value",
+        "QName with a blank as a tag",
     ],
 )
 def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, path, edit, fault):

@@ -129,14 +129,18 @@ std::vector<Object> attribute_items(const XmlElement& element) {
   return from_python<std::vector<Object>>(call_method<Object, "items">(element.object()));
 }
 
-// The text of an attribute's name or value, which the host may give as a QName. Anything else but text is a
-// TypeError, as from the writer.
-std::string plain_text(const Object& object) {
+bool is_qname(const Object& object) {
   const auto qname = get_attribute<Object, "QName">(element_tree());
-  if (check(enter(PyObject_IsInstance, object.get(), qname.get())) != 0) {
-    return get_attribute<std::string, "text">(object);
-  }
-  return from_python<std::string>(object);
+  return check(enter(PyObject_IsInstance, object.get(), qname.get())) != 0;
+}
+
+// Whether a tag names an element, as text or a QName, rather than marking a comment or an instruction.
+bool is_name(const Object& tag) { return PyUnicode_Check(tag.get()) != 0 || is_qname(tag); }
+
+// The text of a tag, or of an attribute's name or value, which the host may give as a QName. Anything else but text
+// is a TypeError, as from the writer.
+std::string plain_text(const Object& object) {
+  return is_qname(object) ? get_attribute<std::string, "text">(object) : from_python<std::string>(object);
 }
 
 // Whether `read`, parsed from the document written of `written`, is the same tree. A tail of the root lies outside
@@ -186,10 +190,10 @@ XmlElement holding_text(const std::optional<std::string>& text) {
 // What of this element, children aside, keeps its document from reading back as it is.
 std::string fault_of(const XmlElement& element, const std::string& where, const std::string& parent) {
   const Object tag = tag_of(element);
-  if (PyUnicode_Check(tag.get()) == 0) return fmt::format("a comment or instruction in {} cannot be written", parent);
+  if (!is_name(tag)) return fmt::format("a comment or instruction in {} cannot be written", parent);
   if (!reads_back(new_element(tag))) {
     return fmt::format("an element in {} has the tag {:?}, which a file cannot hold under that name", parent,
-                       element.tag());
+                       plain_text(tag));
   }
   for (const Object& item : attribute_items(element)) {
     const auto [name_object, value_object] = from_python<std::pair<Object, Object>>(item);
@@ -239,7 +243,7 @@ std::optional<std::string> first_fault(const XmlElement& root) {
     std::ranges::reverse(children);  // So that the first child comes next.
     for (const XmlElement& child : children) {
       const Object tag = tag_of(child);
-      const std::string name = PyUnicode_Check(tag.get()) != 0 ? child.tag() : "?";
+      const std::string name = is_name(tag) ? plain_text(tag) : "?";
       const bool named_whole = place.depth < named_levels;
       const std::string where =
           named_whole ? fmt::format("{}/{}", place.where, name) : fmt::format("{}/.../{}", place.trunk, name);

@@ -22,8 +22,8 @@ def packages_of(*groups):
 @pytest.fixture
 def make(tmp_path):
     """Runs a make target on a copy of the project's set-up, as an unprivileged user with only `bin/` on PATH, where
-    dpkg-query knows only the packages in `installed` and a `sudo`, if asked for, refuses. Nothing is installed or built: neither apt-get
-    nor cmake is there."""
+    dpkg-query knows only the packages in `installed` and a `sudo`, if asked for, refuses. Nothing is installed or
+    built: neither apt-get nor cmake is there."""
     os.chmod(tmp_path, 0o755)
     shutil.copy(PROJECT / "Makefile", tmp_path)
     shutil.copytree(PROJECT / "tools", tmp_path / "tools")
@@ -34,7 +34,9 @@ def make(tmp_path):
 
     as_nobody = []
     if os.geteuid() == 0:
-        as_nobody = [shutil.which("setpriv") or "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        if shutil.which("setpriv") is None:
+            pytest.skip("no setpriv, with which root becomes an unprivileged user")
+        as_nobody = [shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"]
         probe = subprocess.run([*as_nobody, shutil.which("true")], capture_output=True, text=True)
         if probe.returncode != 0:
             pytest.skip(f"this process cannot become an unprivileged user: {probe.stderr.strip()}")

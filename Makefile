@@ -12,7 +12,9 @@
 .PHONY: build demo test sanitize bench windows lint format check-format clean
 .NOTPARALLEL:
 
-INSTALL := tools/install_packages.sh
+# Without sudo, the first target that lacks packages stops with one line for root, which installs what the goals named
+# need (the group of check-format is format) and what demo and test need, so that one trip to root is enough.
+INSTALL := tools/install_packages.sh --also="$(MAKECMDGOALS:check-%=%) build test"
 PYTHON = $$(tools/find_python.sh)
 PYTEST = $$(tools/find_python.sh pytest xdist hypothesis) -m pytest --numprocesses=auto $(ARGS)
 BENCHMARKS = full_run kernels imports stations memory

@@ -532,6 +532,8 @@ def test_ctrl_c_ends_a_load_between_two_pieces(path):
         from model.kesto_model.profile_config import ProfileConfig
 
         ProfileConfig(sys.argv[2])  # So that no import, which runs Python code, is left for the load below.
+        # An interpreter started with Ctrl-C ignored (in the background, under nohup) keeps it ignored.
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         # The C library's raise, as a Ctrl-C: Python's own would run the handler at once.
         ctrl_c = functools.partial(ctypes.CDLL(None)["raise"], signal.SIGINT)
         try:

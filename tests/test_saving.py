@@ -141,7 +141,7 @@ def test_a_linked_target_stays_a_link_and_its_file_keeps_its_mode(save, tmp_path
 
 
 # Stands for fsync: it flushes nothing, writes the kind and path of each file that it is given to $FLUSHES, and fails
-# with EIO for the kind that $FAILING names ("file" or "folder").
+# with the error number $FLUSH_ERROR for the kind that $FAILING names ("file" or "folder").
 FSYNC = r"""
 #include <cerrno>
 #include <cstdio>
@@ -161,7 +161,7 @@ extern "C" int fsync(int descriptor) {
   std::fprintf(log, "%s %s\n", kind, path);
   std::fclose(log);
   if (std::strcmp(kind, std::getenv("FAILING")) != 0) return 0;
-  errno = EIO;
+  errno = std::atoi(std::getenv("FLUSH_ERROR"));
   return -1;
 }
 """
@@ -203,16 +203,17 @@ def fsync_shim(tmp_path_factory):
 @pytest.fixture
 def save_in_host(kind, fsync_shim, tmp_path_factory, monkeypatch):
     """Saves in an interpreter of its own, started through the command `wrapper`, where each flush of a "file" or a
-    "folder", as `failing` names, fails with EIO. Returns the error number of the save (None when it returned) and its
-    flushes, each as its kind and path."""
+    "folder", as `failing` names, fails with the error `number`. Returns the error number of the save (None when it
+    returned) and its flushes, each as its kind and path."""
     log = tmp_path_factory.mktemp("flushes") / "log"
     log.write_bytes(b"")
     preloaded = os.environ.get("LD_PRELOAD", "")  # A sanitizer's runtimes, which must stay first.
     monkeypatch.setenv("LD_PRELOAD", f"{preloaded} {fsync_shim}".lstrip())
     monkeypatch.setenv("FLUSHES", str(log))
 
-    def run(target, failing="", wrapper=()):
+    def run(target, failing="", number=errno.EIO, wrapper=()):
         monkeypatch.setenv("FAILING", failing)
+        monkeypatch.setenv("FLUSH_ERROR", str(number))
         printed = run_host(SAVING_HOST, PROJECT, kind, target, wrapper=wrapper)
         flushes = [line.split(" ", 1) for line in os.fsdecode(log.read_bytes()).splitlines()]
         return int(printed) if printed else None, [(flushed, Path(path)) for flushed, path in flushes]
@@ -247,13 +248,26 @@ def test_a_name_as_long_as_the_file_system_allows_saves(save, save_in_host, tmp_
     assert re.fullmatch(rf"{re.escape(kept)}\.[0-9a-f]{{16}}\.tmp", temporary.name)
 
 
-@pytest.mark.parametrize("failing", ["file", "folder"])
-def test_a_save_whose_flush_fails_raises(save, save_in_host, neighbours, tmp_path, failing):
+@pytest.mark.parametrize(
+    "failing, number, raised",
+    [
+        ("file", errno.EIO, errno.EIO),
+        ("folder", errno.EIO, errno.EIO),
+        ("folder", errno.EINVAL, None),  # Each of these three says that the file system does not flush folders.
+        ("folder", errno.EBADF, None),
+        ("folder", errno.ENOTSUP, None),
+    ],
+    ids=["file EIO", "folder EIO", "folder EINVAL", "folder EBADF", "folder ENOTSUP"],
+)
+def test_a_save_whose_flush_fails_raises_unless_folders_are_not_flushed(
+    save, save_in_host, neighbours, tmp_path, failing, number, raised
+):
     _, holds_saved = save
     target = neighbours("file")
     before = contents(tmp_path)
 
-    assert save_in_host(target, failing)[0] == errno.EIO
+    error, flushes = save_in_host(target, failing, number)
+    assert error == raised and flushes[-1][0] == failing
     after = contents(tmp_path)
     if failing == "folder":  # By then the new content is in place.
         assert holds_saved(target) and after.pop(target)[1] == before.pop(target)[1]

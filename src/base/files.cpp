@@ -97,7 +97,8 @@ int take_attributes(int file, const Path& model) {
   return 0;
 }
 // The folder's entries, so that a rename in it survives a power cut. A folder that the process may write but not read
-// cannot be opened for that (EACCES), and is left unflushed: the save has succeeded all the same.
+// cannot be opened for that (EACCES), and one on a file system that does not flush folders answers EINVAL, EBADF or
+// ENOTSUP: each is left unflushed, and the save has succeeded all the same.
 int flush_folder(const Path& folder) {
   // NOLINTNEXTLINE(*-vararg): the system's interface
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -105,6 +106,7 @@ int flush_folder(const Path& folder) {
   const int flushed = ::fsync(descriptor);
   const int number = errno;
   static_cast<void>(::close(descriptor));
+  if (flushed != 0 && (number == EINVAL || number == EBADF || number == ENOTSUP)) return 0;
   errno = number;
   return flushed;
 }

@@ -42,8 +42,10 @@ void write_file(const Path& path, ByteView content);
 // change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away.
 //
 // On POSIX the folder is flushed after the rename, where the process may read it, so that a call that returned survives
-// a power cut. When that flush fails, the call raises with the new content already in place: a reader finds a whole
-// file, but the save is not known to last. On any other failure the target is as it was, and the new file is gone.
+// a power cut; a file system that does not flush folders says so (EINVAL, EBADF or ENOTSUP), and the call succeeds with
+// the folder unflushed. When that flush fails otherwise, the call raises with the new content already in place: a
+// reader finds a whole file, but the save is not known to last. On any other failure the target is as it was, and the
+// new file is gone.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

@@ -27,9 +27,10 @@ def typed(value):
     return type(value), value
 
 
-def run_host(source, *arguments):
-    """Runs `source` in an interpreter of its own, which must exit cleanly; returns what it printed."""
-    command = [sys.executable, "-c", textwrap.dedent(source), *map(str, arguments)]
+def run_host(source, *arguments, wrapper=()):
+    """Runs `source` in an interpreter of its own, started through the command `wrapper` where one is given, which must
+    exit cleanly; returns what it printed."""
+    command = [*wrapper, sys.executable, "-c", textwrap.dedent(source), *map(str, arguments)]
     host = subprocess.run(command, capture_output=True, text=True, timeout=120)
     assert (host.returncode, host.stderr) == (0, "")
     return host.stdout

@@ -1,6 +1,7 @@
 """Both saves, of a profile and of a chip's configuration, change their target and nothing else."""
 
 import errno
+import functools
 import os
 import re
 import resource
@@ -140,7 +141,7 @@ def test_a_linked_target_stays_a_link_and_its_file_keeps_its_mode(save, tmp_path
 
 
 # Stands for fsync: it flushes nothing, writes the kind and path of each file that it is given to $FLUSHES, and fails
-# with EIO for the kind that $FAILING names ("file" or "folder").
+# with the error number $FLUSH_ERROR for the kind that $FAILING names ("file" or "folder").
 FSYNC = r"""
 #include <cerrno>
 #include <cstdio>
@@ -160,7 +161,7 @@ extern "C" int fsync(int descriptor) {
   std::fprintf(log, "%s %s\n", kind, path);
   std::fclose(log);
   if (std::strcmp(kind, std::getenv("FAILING")) != 0) return 0;
-  errno = EIO;
+  errno = std::atoi(std::getenv("FLUSH_ERROR"));
   return -1;
 }
 """
@@ -201,17 +202,19 @@ def fsync_shim(tmp_path_factory):
 
 @pytest.fixture
 def save_in_host(kind, fsync_shim, tmp_path_factory, monkeypatch):
-    """Saves in an interpreter of its own, where each flush of a "file" or a "folder", as `failing` names, fails with
-    EIO. Returns the error number of the save (None when it returned) and its flushes, each as its kind and path."""
+    """Saves in an interpreter of its own, started through the command `wrapper`, where each flush of a "file" or a
+    "folder", as `failing` names, fails with the error `number`. Returns the error number of the save (None when it
+    returned) and its flushes, each as its kind and path."""
     log = tmp_path_factory.mktemp("flushes") / "log"
     log.write_bytes(b"")
     preloaded = os.environ.get("LD_PRELOAD", "")  # A sanitizer's runtimes, which must stay first.
     monkeypatch.setenv("LD_PRELOAD", f"{preloaded} {fsync_shim}".lstrip())
     monkeypatch.setenv("FLUSHES", str(log))
 
-    def run(target, failing=""):
+    def run(target, failing="", number=errno.EIO, wrapper=()):
         monkeypatch.setenv("FAILING", failing)
-        printed = run_host(SAVING_HOST, PROJECT, kind, target)
+        monkeypatch.setenv("FLUSH_ERROR", str(number))
+        printed = run_host(SAVING_HOST, PROJECT, kind, target, wrapper=wrapper)
         flushes = [line.split(" ", 1) for line in os.fsdecode(log.read_bytes()).splitlines()]
         return int(printed) if printed else None, [(flushed, Path(path)) for flushed, path in flushes]
 
@@ -245,32 +248,88 @@ def test_a_name_as_long_as_the_file_system_allows_saves(save, save_in_host, tmp_
     assert re.fullmatch(rf"{re.escape(kept)}\.[0-9a-f]{{16}}\.tmp", temporary.name)
 
 
-@pytest.mark.parametrize("failing", ["file", "folder"])
-def test_a_save_whose_flush_fails_raises(save, save_in_host, neighbours, tmp_path, failing):
+@pytest.mark.parametrize(
+    "failing, number, raised",
+    [
+        ("file", errno.EIO, errno.EIO),
+        ("folder", errno.EIO, errno.EIO),
+        ("folder", errno.EINVAL, None),  # Each of these three says that the file system does not flush folders.
+        ("folder", errno.EBADF, None),
+        ("folder", errno.ENOTSUP, None),
+    ],
+    ids=["file EIO", "folder EIO", "folder EINVAL", "folder EBADF", "folder ENOTSUP"],
+)
+def test_a_save_whose_flush_fails_raises_unless_folders_are_not_flushed(
+    save, save_in_host, neighbours, tmp_path, failing, number, raised
+):
     _, holds_saved = save
     target = neighbours("file")
     before = contents(tmp_path)
 
-    assert save_in_host(target, failing)[0] == errno.EIO
+    error, flushes = save_in_host(target, failing, number)
+    assert error == raised and flushes[-1][0] == failing
     after = contents(tmp_path)
     if failing == "folder":  # By then the new content is in place.
         assert holds_saved(target) and after.pop(target)[1] == before.pop(target)[1]
     assert after == before
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="only root may give a file to another user")
-@pytest.mark.parametrize("mode", [0o640, 0o6755], ids=oct)
-def test_a_file_saved_by_root_keeps_its_owner_group_and_mode(save, tmp_path, mode):
-    """The set-id bits too, which a change of owner made after them would clear."""
-    write, holds_saved = save
-    target = tmp_path / "panel.dat"
-    target.write_bytes(OLD)
-    os.chown(target, 65534, 65534)
-    target.chmod(mode)
+CHOWN, FOWNER = 1 << 0, 1 << 3  # Bits of a set of capabilities.
 
-    write(target)
+# Each kind of saver: the command that starts a host as that saver, and what it holds of CAP_CHOWN and CAP_FOWNER.
+SAVERS = {
+    "root": ((), CHOWN | FOWNER),
+    "root without CAP_FOWNER": (("setpriv", "--inh-caps=-fowner", "--bounding-set=-fowner"), CHOWN),
+    "root of a user namespace": (("unshare", "-U", "-r"), CHOWN | FOWNER),
+}
+
+
+@functools.cache
+def starter(saver):
+    """The command that starts a host as `saver`, or None where this process cannot start one that holds what it
+    should. Each is tried first."""
+    command, held = SAVERS[saver]
+    try:
+        tried = subprocess.run([*command, "grep", "^CapEff:", "/proc/self/status"], capture_output=True, text=True)
+    except FileNotFoundError:
+        return None
+    return command if tried.returncode == 0 and int(tried.stdout.split()[1], 16) & (CHOWN | FOWNER) == held else None
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="only root may give a file to another user")
+@pytest.mark.parametrize(
+    "saver, old, new",
+    [
+        ("root", (1234, 5678, 0o640), (1234, 5678, 0o640)),
+        # The set-id bits, which the change of owner clears, are set again.
+        ("root", (1234, 5678, 0o6755), (1234, 5678, 0o6755)),
+        ("root without CAP_FOWNER", (1234, 5678, 0o664), (1234, 5678, 0o664)),
+        # It may not set them again on a file that is another's.
+        ("root without CAP_FOWNER", (1234, 5678, 0o6755), (1234, 5678, 0o755)),
+        # Ids that the namespace does not map (1000, 5678) cannot be taken; its root's (0) can.
+        ("root of a user namespace", (1000, 1000, 0o664), (0, 0, 0o664)),
+        ("root of a user namespace", (0, 5678, 0o6755), (0, 0, 0o6755)),
+    ],
+    ids=["root", "root, set-id", "no CAP_FOWNER", "no CAP_FOWNER, set-id", "unmapped", "unmapped group, set-id"],
+)
+def test_a_file_saved_by_root_keeps_its_owner_group_and_mode_where_it_may(
+    save, save_in_host, tmp_path, saver, old, new
+):
+    """Owner, group and mode as (uid, gid, mode). Where an id cannot be taken, the file is the saver's, root's."""
+    _, holds_saved = save
+    if starter(saver) is None:
+        pytest.skip(f"this process cannot start a host as {saver}")
+    folder = tmp_path / "station"
+    folder.mkdir()
+    target = folder / "panel.dat"
+    target.write_bytes(OLD)
+    os.chown(target, *old[:2])
+    target.chmod(old[2])
+
+    assert save_in_host(target, wrapper=starter(saver))[0] is None
     status = target.stat()
-    assert holds_saved(target) and (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, 65534, mode)
+    assert holds_saved(target) and os.listdir(folder) == ["panel.dat"]
+    assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == new
 
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="only root may save as another user")

@@ -44,8 +44,6 @@ int create_new(const Path& path, bool /*private_mode*/) {
 int write_some(int file, const Byte* data, std::size_t size) {
   return _write(file, data, static_cast<unsigned>(std::min<std::size_t>(size, std::numeric_limits<int>::max())));
 }
-// The only permission that Windows keeps in a file is the read-only flag, and a read-only file cannot be replaced.
-int change_mode(int /*file*/, fs::perms /*permissions*/) { return 0; }
 int flush_to_disk(int file) { return _commit(file); }
 int close_file(int file) { return _close(file); }
 // Every file system that the host meets takes names of up to 255 UTF-16 units.
@@ -54,8 +52,9 @@ std::size_t longest_name(const Path& /*folder*/) { return 255; }
 std::size_t character_start(const Path::string_type& name, std::size_t at) {
   return at > 0 && name[at] >= 0xDC00 && name[at] <= 0xDFFF ? at - 1 : at;
 }
-// Not taken: the new file has its creator for owner, and the permissions that its folder passes on, as any new file.
-int change_owner(int /*file*/, const Path& /*model*/) { return 0; }
+// Not taken: the new file has its creator for owner, and the permissions that its folder passes on, as any new file;
+// the only permission that Windows keeps in a file is the read-only flag, and a read-only file cannot be replaced.
+int take_attributes(int /*file*/, const Path& /*model*/) { return 0; }
 // Not flushed: the file system journals the rename itself, and a power cut may still lose the last one.
 int flush_folder(const Path& /*folder*/) { return 0; }
 #else
@@ -69,9 +68,6 @@ int write_some(int file, const Byte* data, std::size_t size) {
   const ssize_t written = ::write(file, data, std::min<std::size_t>(size, std::numeric_limits<int>::max()));
   return static_cast<int>(written);
 }
-int change_mode(int file, fs::perms permissions) {
-  return ::fchmod(file, static_cast<mode_t>(permissions & fs::perms::mask));
-}
 int flush_to_disk(int file) { return ::fsync(file); }
 int close_file(int file) { return ::close(file); }
 // In bytes; 255 where the file system answers nothing.
@@ -84,19 +80,26 @@ std::size_t character_start(const Path::string_type& name, std::size_t at) {
   while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0U) == 0x80U) --at;
   return at;
 }
-// A process that may not give the file away (EPERM) keeps it as its own, and with the old group if it belongs to that
-// group; otherwise the file keeps its creator's group, as a new file does.
-int change_owner(int file, const Path& model) {
+// The group, the mode and the owner of `model`, in that order. The mode is set while the file is still the process's
+// own, which any process may do, and after the group, so that the process's own group never holds, even for a moment,
+// what only the old group had. Owner and group are each taken where the process may: otherwise (EPERM, or EINVAL for
+// an id that its user namespace does not map) the file stays the creator's. The set-id bits come last, once the owner
+// is settled, since a change of owner clears them: so the file never runs as another than its final owner, and a
+// process that may not change the mode of another's file leaves them off.
+int take_attributes(int file, const Path& model) {
   struct stat old {};
   if (::stat(model.c_str(), &old) != 0) return -1;
-  for (const uid_t owner : {old.st_uid, static_cast<uid_t>(-1)}) {
-    if (::fchown(file, owner, old.st_gid) == 0) return 0;
-    if (errno != EPERM) return -1;
-  }
+  const auto mode = static_cast<mode_t>(old.st_mode & 07777U);
+  const auto set_id = static_cast<mode_t>(S_ISUID | S_ISGID);
+  static_cast<void>(::fchown(file, static_cast<uid_t>(-1), old.st_gid));
+  if (::fchmod(file, mode & ~set_id) != 0) return -1;
+  static_cast<void>(::fchown(file, old.st_uid, static_cast<gid_t>(-1)));
+  if ((mode & set_id) != 0) static_cast<void>(::fchmod(file, mode));
   return 0;
 }
 // The folder's entries, so that a rename in it survives a power cut. A folder that the process may write but not read
-// cannot be opened for that (EACCES), and is left unflushed: the save has succeeded all the same.
+// cannot be opened for that (EACCES), and one on a file system that does not flush folders answers EINVAL, EBADF or
+// ENOTSUP: each is left unflushed, and the save has succeeded all the same.
 int flush_folder(const Path& folder) {
   // NOLINTNEXTLINE(*-vararg): the system's interface
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,6 +107,7 @@ int flush_folder(const Path& folder) {
   const int flushed = ::fsync(descriptor);
   const int number = errno;
   static_cast<void>(::close(descriptor));
+  if (flushed != 0 && (number == EINVAL || number == EBADF || number == ENOTSUP)) return 0;
   errno = number;
   return flushed;
 }
@@ -200,12 +204,8 @@ class NewFile {
     }
   }
 
-  void take_owner(const Path& model) {
-    if (change_owner(descriptor_, model) != 0) throw_last_error(neighbour_);
-  }
-
-  void set_permissions(fs::perms permissions) {
-    if (change_mode(descriptor_, permissions) != 0) throw_last_error(neighbour_);
+  void take_attributes_of(const Path& model) {
+    if (take_attributes(descriptor_, model) != 0) throw_last_error(neighbour_);
   }
 
   // Flushed to the disk and closed, so that a rename puts only a whole file in place.
@@ -259,15 +259,11 @@ void replace_file(const Path& path, ByteView content) {
   refuse_null(path);
   const Path target = link_target(path);
   std::error_code absent;
-  const fs::file_status old = fs::status(target, absent);
-  const bool replaces = fs::exists(old);
+  const bool replaces = fs::exists(fs::status(target, absent));
 
   NewFile file(target, replaces);
   file.write(content);
-  if (replaces) {
-    file.take_owner(target);  // First: a change of owner may clear the set-id bits.
-    file.set_permissions(old.permissions());
-  }
+  if (replaces) file.take_attributes_of(target);
   file.finish();
   std::error_code failure;
   fs::rename(file.path(), target, failure);

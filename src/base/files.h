@@ -36,11 +36,16 @@ void write_file(const Path& path, ByteView content);
 // short, between two characters, where the whole would exceed the file system's limit: any target with a legal name
 // can be replaced. When `path` is a symbolic link, the link stays and the file that it points to gets the content. A
 // hard link to the target keeps the old content. A replaced file keeps its permission bits, and on POSIX its owner and
-// group, each where the process may set it.
+// group, each where the process may set it: where it may not (a user who may not give a file away, an id that the
+// process's user namespace does not map), the file is the process's, with the old group where it may give that one.
+// The set-id bits are kept where the process may set them: a change of owner clears them, and a process that may not
+// change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away.
 //
 // On POSIX the folder is flushed after the rename, where the process may read it, so that a call that returned survives
-// a power cut. When that flush fails, the call raises with the new content already in place: a reader finds a whole
-// file, but the save is not known to last. On any other failure the target is as it was, and the new file is gone.
+// a power cut; a file system that does not flush folders says so (EINVAL, EBADF or ENOTSUP), and the call succeeds with
+// the folder unflushed. When that flush fails otherwise, the call raises with the new content already in place: a
+// reader finds a whole file, but the save is not known to last. On any other failure the target is as it was, and the
+// new file is gone.
 void replace_file(const Path& path, ByteView content);
 
 // Appends with the platform's line ends, and creates the file when it is absent.

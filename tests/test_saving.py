@@ -7,6 +7,7 @@ import re
 import resource
 import stat
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -296,7 +297,19 @@ def starter(saver):
     return command if tried.returncode == 0 and int(tried.stdout.split()[1], 16) & (CHOWN | FOWNER) == held else None
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="only root may give a file to another user")
+@functools.cache
+def gives_files_away():
+    """Whether this process may give a file to any user and group, as root may but the root of a user namespace, which
+    maps few ids, may not."""
+    with tempfile.NamedTemporaryFile() as file:
+        try:
+            os.chown(file.name, 1234, 5678)
+        except OSError:
+            return False
+    return True
+
+
+@pytest.mark.skipif(not gives_files_away(), reason="this process may not give a file to another user")
 @pytest.mark.parametrize(
     "saver, old, new",
     [
@@ -332,7 +345,7 @@ def test_a_file_saved_by_root_keeps_its_owner_group_and_mode_where_it_may(
     assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == new
 
 
-@pytest.mark.skipif(os.geteuid() != 0, reason="only root may save as another user")
+@pytest.mark.skipif(not gives_files_away(), reason="this process may not save as another user")
 @pytest.mark.parametrize(
     "groups, folder_mode, group",
     [([4242], 0o777, 4242), ([], 0o777, 65534), ([4242], 0o333, 4242)],

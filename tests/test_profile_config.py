@@ -421,6 +421,10 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
             lambda root: (setattr(root[0][0], "tag", ET.QName("T")), root[0][0].append(ET.Element(ET.QName("Y Z")))),
             'in Root/Panel_Probe/T has the tag "Y Z"',
         ),
+        (
+            lambda root: (setattr(root, "tag", ET.QName("Root")), root.set("Kind", "\x1d")),
+            'attribute "Kind" of Root holds',
+        ),
     ],
     ids=[
         "group separator in a value",
@@ -435,6 +439,7 @@ def test_whatever_apply_accepts_reads_back_from_the_saved_file(config_of, path, 
         "QName with a blank as a name",
         "QName in a namespace as a value",
         "QName with a blank as a tag",
+        "QName as the root's tag",
     ],
 )
 def test_a_save_refuses_what_the_host_set_and_no_document_can_hold(config_of, path, edit, fault):

@@ -39,7 +39,8 @@ void write_file(const Path& path, ByteView content);
 // group, each where the process may set it: where it may not (a user who may not give a file away, an id that the
 // process's user namespace does not map), the file is the process's, with the old group where it may give that one.
 // The set-id bits are kept where the process may set them: a change of owner clears them, and a process that may not
-// change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away.
+// change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away. On
+// Linux, one without CAP_FSETID drops the set-group-id bit of a group that it is not in.
 //
 // On POSIX the folder is flushed after the rename, where the process may read it, so that a call that returned survives
 // a power cut; a file system that does not flush folders says so (EINVAL, EBADF or ENOTSUP), and the call succeeds with

@@ -143,6 +143,12 @@ std::string plain_text(const Object& object) {
   return is_qname(object) ? get_attribute<std::string, "text">(object) : from_python<std::string>(object);
 }
 
+// An element as a message names it: by its tag's text, or "?" for a comment or an instruction.
+std::string name_of(const XmlElement& element) {
+  const Object tag = tag_of(element);
+  return is_name(tag) ? plain_text(tag) : "?";
+}
+
 // Whether `read`, parsed from the document written of `written`, is the same tree. A tail of the root lies outside
 // the document, and is not compared. The recursion ends within max_xml_depth levels, as the tree that was read does.
 bool alike(const XmlElement& written, const XmlElement& read) {
@@ -231,7 +237,7 @@ std::optional<std::string> first_fault(const XmlElement& root) {
     std::string trunk;
     int depth;
   };
-  std::vector<Place> pending{{root, root.tag(), "the document", root.tag(), 1}};
+  std::vector<Place> pending{{root, name_of(root), "the document", name_of(root), 1}};
   while (!pending.empty()) {
     const Place place = std::move(pending.back());
     pending.pop_back();
@@ -242,8 +248,7 @@ std::optional<std::string> first_fault(const XmlElement& root) {
     std::vector<XmlElement> children = place.element.children();
     std::ranges::reverse(children);  // So that the first child comes next.
     for (const XmlElement& child : children) {
-      const Object tag = tag_of(child);
-      const std::string name = is_name(tag) ? plain_text(tag) : "?";
+      const std::string name = name_of(child);
       const bool named_whole = place.depth < named_levels;
       const std::string where =
           named_whole ? fmt::format("{}/{}", place.where, name) : fmt::format("{}/.../{}", place.trunk, name);

@@ -281,6 +281,7 @@ CHOWN, FOWNER = 1 << 0, 1 << 3  # Bits of a set of capabilities.
 SAVERS = {
     "root": ((), CHOWN | FOWNER),
     "root without CAP_FOWNER": (("setpriv", "--inh-caps=-fowner", "--bounding-set=-fowner"), CHOWN),
+    "root without CAP_CHOWN": (("setpriv", "--inh-caps=-chown", "--bounding-set=-chown"), FOWNER),
     "root of a user namespace": (("unshare", "-U", "-r"), CHOWN | FOWNER),
 }
 
@@ -319,11 +320,21 @@ def gives_files_away():
         ("root without CAP_FOWNER", (1234, 5678, 0o664), (1234, 5678, 0o664)),
         # It may not set them again on a file that is another's.
         ("root without CAP_FOWNER", (1234, 5678, 0o6755), (1234, 5678, 0o755)),
+        # A set-id bit stays only with the owner or group that it was set for.
+        ("root without CAP_CHOWN", (1234, 5678, 0o6755), (0, 0, 0o755)),
         # Ids that the namespace does not map (1000, 5678) cannot be taken; its root's (0) can.
         ("root of a user namespace", (1000, 1000, 0o664), (0, 0, 0o664)),
-        ("root of a user namespace", (0, 5678, 0o6755), (0, 0, 0o6755)),
+        ("root of a user namespace", (0, 5678, 0o6755), (0, 0, 0o4755)),
     ],
-    ids=["root", "root, set-id", "no CAP_FOWNER", "no CAP_FOWNER, set-id", "unmapped", "unmapped group, set-id"],
+    ids=[
+        "root",
+        "root, set-id",
+        "no CAP_FOWNER",
+        "no CAP_FOWNER, set-id",
+        "no CAP_CHOWN, set-id",
+        "unmapped",
+        "unmapped group, set-id",
+    ],
 )
 def test_a_file_saved_by_root_keeps_its_owner_group_and_mode_where_it_may(
     save, save_in_host, tmp_path, saver, old, new

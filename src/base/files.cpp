@@ -82,19 +82,20 @@ std::size_t character_start(const Path::string_type& name, std::size_t at) {
 }
 // The group, the mode and the owner of `model`, in that order. The mode is set while the file is still the process's
 // own, which any process may do, and after the group, so that the process's own group never holds, even for a moment,
-// what only the old group had. Owner and group are each taken where the process may: otherwise (EPERM, or EINVAL for
-// an id that its user namespace does not map) the file stays the creator's. The set-id bits come last, once the owner
-// is settled, since a change of owner clears them: so the file never runs as another than its final owner, and a
-// process that may not change the mode of another's file leaves them off.
+// what only the old group had. Owner and group are each taken where the process may (any error, such as EPERM, or
+// EINVAL for an id that its user namespace does not map, leaves the creator's). The set-id bits come last, since a
+// change of owner clears them, and each only where its owner or group was taken: so the file never runs as an owner or
+// group that the old one did not. A process that may not change the mode of another's file leaves them off.
 int take_attributes(int file, const Path& model) {
   struct stat old {};
   if (::stat(model.c_str(), &old) != 0) return -1;
+  constexpr auto set_id = static_cast<mode_t>(S_ISUID | S_ISGID);
   const auto mode = static_cast<mode_t>(old.st_mode & 07777U);
-  const auto set_id = static_cast<mode_t>(S_ISUID | S_ISGID);
-  static_cast<void>(::fchown(file, static_cast<uid_t>(-1), old.st_gid));
+  const bool group_taken = ::fchown(file, static_cast<uid_t>(-1), old.st_gid) == 0;
   if (::fchmod(file, mode & ~set_id) != 0) return -1;
-  static_cast<void>(::fchown(file, old.st_uid, static_cast<gid_t>(-1)));
-  if ((mode & set_id) != 0) static_cast<void>(::fchmod(file, mode));
+  const bool owner_taken = ::fchown(file, old.st_uid, static_cast<gid_t>(-1)) == 0;
+  const auto kept = static_cast<mode_t>((owner_taken ? S_ISUID : 0) | (group_taken ? S_ISGID : 0));
+  if ((mode & kept) != 0) static_cast<void>(::fchmod(file, mode & (~set_id | kept)));
   return 0;
 }
 // The folder's entries, so that a rename in it survives a power cut. A folder that the process may write but not read

@@ -38,7 +38,8 @@ void write_file(const Path& path, ByteView content);
 // hard link to the target keeps the old content. A replaced file keeps its permission bits, and on POSIX its owner and
 // group, each where the process may set it: where it may not (a user who may not give a file away, an id that the
 // process's user namespace does not map), the file is the process's, with the old group where it may give that one.
-// The set-id bits are kept where the process may set them: a change of owner clears them, and a process that may not
+// The set-id bits are kept where the process may set them, each only with the owner or group that it was set for, so
+// that a file never runs as one that the old file did not: a change of owner clears them, and a process that may not
 // change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away. On
 // Linux, one without CAP_FSETID drops the set-group-id bit of a group that it is not in.
 //

@@ -1,7 +1,10 @@
 """The agent's captures, its access to their nodes, and their statistics."""
 
+import os
 import statistics
 import struct
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -149,6 +152,9 @@ def test_the_capture_file_is_named_for_the_device_and_a_leftover_is_never_decode
 
 
 def test_a_leftover_that_cannot_be_removed_fails_the_capture(tmp_path):
+    becomes_another = [sys.executable, "-c", "import os; os.setuid(65534)"]
+    if os.getuid() == 0 and subprocess.run(becomes_another, capture_output=True).returncode != 0:
+        pytest.skip("root can remove anything, and cannot become another user here, as in a user namespace")
     (tmp_path / "sensor_00_dev00").write_bytes(CAPTURE)
     (tmp_path / "sensor_00_dev00").chmod(0o444)
     tmp_path.chmod(0o555)

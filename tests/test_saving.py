@@ -300,14 +300,15 @@ def starter(saver):
 
 @functools.cache
 def gives_files_away():
-    """Whether this process may give a file to any user and group, as root may but the root of a user namespace, which
-    maps few ids, may not."""
+    """Whether this process may give a file to any user and group and then set any mode on it, as root may: not the
+    root of a user namespace, which maps few ids, nor one whose capabilities are trimmed."""
     with tempfile.NamedTemporaryFile() as file:
         try:
             os.chown(file.name, 1234, 5678)
+            os.chmod(file.name, 0o6755)
         except OSError:
             return False
-    return True
+        return stat.S_IMODE(os.stat(file.name).st_mode) == 0o6755
 
 
 @pytest.mark.skipif(not gives_files_away(), reason="this process may not give a file to another user")

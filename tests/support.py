@@ -36,6 +36,11 @@ def run_host(source, *arguments, wrapper=()):
     return host.stdout
 
 
+def runs(source):
+    """Whether `source` runs cleanly in an interpreter of its own: a probe of what this process may do."""
+    return subprocess.run([sys.executable, "-c", source], capture_output=True, check=False).returncode == 0
+
+
 def pauses(clock):
     """The sleeps on `clock`, without those that stand for the time of an exchange."""
     return [seconds for seconds in clock.sleeps if seconds != EXCHANGE_TIME]

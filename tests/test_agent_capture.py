@@ -3,8 +3,6 @@
 import os
 import statistics
 import struct
-import subprocess
-import sys
 from pathlib import Path
 
 import pytest
@@ -14,7 +12,7 @@ from model.kesto_model.node_frame import NodeFrameType as Kind
 
 from sim import Area, Lost, Panel, Raised, Short, jitter, open_circuit
 from sim.diagnostics import DELTAS, KEY_DELTAS, KEY_REFERENCES, REFERENCES, SELF_DELTAS
-from support import identify, published_fields, run_host, typed
+from support import identify, published_fields, run_host, runs, typed
 
 NO_NODE = False, 0
 SCREENS = Area(0, 0, 4, 7), Area(5, 1, 6, 5)
@@ -152,8 +150,7 @@ def test_the_capture_file_is_named_for_the_device_and_a_leftover_is_never_decode
 
 
 def test_a_leftover_that_cannot_be_removed_fails_the_capture(tmp_path):
-    becomes_another = [sys.executable, "-c", "import os; os.setuid(65534)"]
-    if os.getuid() == 0 and subprocess.run(becomes_another, capture_output=True).returncode != 0:
+    if os.getuid() == 0 and not runs("import os; os.setuid(65534)"):
         pytest.skip("root can remove anything, and cannot become another user here, as in a user namespace")
     (tmp_path / "sensor_00_dev00").write_bytes(CAPTURE)
     (tmp_path / "sensor_00_dev00").chmod(0o444)

@@ -15,7 +15,7 @@ from model.kesto_model.flash_loader import ConfigLoader
 from model.kesto_model.object_link import MxtBridge
 from model.kesto_model.profile_config import ProfileConfig
 
-from support import PROJECT, run_host
+from support import PROJECT, run_host, runs
 
 OLD = b"the old content"
 
@@ -311,6 +311,18 @@ def gives_files_away():
         return stat.S_IMODE(os.stat(file.name).st_mode) == 0o6755
 
 
+@functools.cache
+def saves_as_another_user():
+    """Whether this process may give its file to group 4242 and start a host as user 65534 in that group, as root may:
+    not the root of a user namespace, which maps few ids, nor one without CAP_CHOWN, CAP_SETGID or CAP_SETUID."""
+    with tempfile.NamedTemporaryFile() as file:
+        try:
+            os.chown(file.name, 0, 4242)
+        except OSError:
+            return False
+    return runs("import os; os.setgroups([4242]); os.setgid(65534); os.setuid(65534)")
+
+
 @pytest.mark.skipif(not gives_files_away(), reason="this process may not give a file to another user")
 @pytest.mark.parametrize(
     "saver, old, new",
@@ -357,7 +369,7 @@ def test_a_file_saved_by_root_keeps_its_owner_group_and_mode_where_it_may(
     assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == new
 
 
-@pytest.mark.skipif(not gives_files_away(), reason="this process may not save as another user")
+@pytest.mark.skipif(not saves_as_another_user(), reason="this process may not save as another user")
 @pytest.mark.parametrize(
     "groups, folder_mode, group",
     [([4242], 0o777, 4242), ([], 0o777, 65534), ([4242], 0o333, 4242)],

@@ -371,12 +371,28 @@ def test_a_file_saved_by_root_keeps_its_owner_group_and_mode_where_it_may(
 
 @pytest.mark.skipif(not saves_as_another_user(), reason="this process may not save as another user")
 @pytest.mark.parametrize(
-    "groups, folder_mode, group",
-    [([4242], 0o777, 4242), ([], 0o777, 65534), ([4242], 0o333, 4242)],
-    ids=["in the file's group", "in no group of the file's", "in a folder that it may not read"],
+    "groups, folder_mode, old_mode, new",
+    [
+        ([4242], 0o777, 0o664, (4242, 0o664)),
+        ([], 0o777, 0o664, (65534, 0o664)),
+        ([4242], 0o333, 0o664, (4242, 0o664)),
+        # The set-group-id bit stays with the group, which the saver takes; the set-user-id bit goes with root.
+        ([4242], 0o777, 0o6775, (4242, 0o2775)),
+        ([], 0o777, 0o6775, (65534, 0o775)),
+    ],
+    ids=[
+        "in the file's group",
+        "in no group of the file's",
+        "in a folder that it may not read",
+        "in the file's group, set-id",
+        "in no group of the file's, set-id",
+    ],
 )
-def test_a_file_saved_by_another_user_keeps_its_group_where_it_may(save, kind, tmp_path, groups, folder_mode, group):
-    """User 65534 saves over root's file, in a folder that anyone may write, if not always read."""
+def test_a_file_saved_by_another_user_keeps_its_group_where_it_may(
+    save, kind, tmp_path, groups, folder_mode, old_mode, new
+):
+    """User 65534 saves over root's file, in a folder that anyone may write, if not always read. The new file is the
+    saver's, with the group and the mode as (gid, mode)."""
     _, holds_saved = save
     folder = tmp_path / "station"
     folder.mkdir()
@@ -384,9 +400,11 @@ def test_a_file_saved_by_another_user_keeps_its_group_where_it_may(save, kind, t
     target = folder / "panel.dat"
     target.write_bytes(OLD)
     os.chown(target, 0, 4242)
-    target.chmod(0o664)
+    target.chmod(old_mode)
+    if stat.S_IMODE(target.stat().st_mode) != old_mode:
+        pytest.skip("this process may not set the set-group-id bit of a group that it is not in")
 
     assert run_host(SAVING_HOST, PROJECT, kind, target, 65534, 65534, *groups) == ""
     status = target.stat()
     assert holds_saved(target) and os.listdir(folder) == ["panel.dat"]
-    assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, group, 0o664)
+    assert (status.st_uid, status.st_gid, stat.S_IMODE(status.st_mode)) == (65534, *new)

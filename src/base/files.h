@@ -41,7 +41,10 @@ void write_file(const Path& path, ByteView content);
 // The set-id bits are kept where the process may set them, each only with the owner or group that it was set for, so
 // that a file never runs as one that the old file did not: a change of owner clears them, and a process that may not
 // change the mode of another's file (on Linux, one without CAP_FOWNER) drops them when it gives the file away. On
-// Linux, one without CAP_FSETID drops the set-group-id bit of a group that it is not in.
+// Linux, one without CAP_FSETID drops the set-group-id bit of a group that it is not in. The one exception: a user
+// namespace shows an owner or group that it does not map as the overflow id (65534, or what
+// /proc/sys/kernel/overflowuid and overflowgid hold), which cannot be told from that id's own; where the namespace maps
+// it, as one that maps 65536 ids does, the file goes to that id, with the set-id bits.
 //
 // On POSIX the folder is flushed after the rename, where the process may read it, so that a call that returned survives
 // a power cut; a file system that does not flush folders says so (EINVAL, EBADF or ENOTSUP), and the call succeeds with
